@@ -1,0 +1,60 @@
+# Platform choice and the flags every target of the project shares.
+
+if(WIN32)
+  set(ORVAK_PLATFORM win32)
+  set(ORVAK_MODULE_SUFFIX .dll)
+else()
+  set(ORVAK_PLATFORM posix)
+  set(ORVAK_MODULE_SUFFIX .so)
+endif()
+
+# Usage requirements for every project target: include paths, warnings,
+# sanitizers.
+add_library(orvak_options INTERFACE)
+target_include_directories(orvak_options INTERFACE
+  ${PROJECT_SOURCE_DIR}/include
+  ${PROJECT_SOURCE_DIR}/src
+  # platform_export.h of the platform being built
+  ${PROJECT_SOURCE_DIR}/src/platform/${ORVAK_PLATFORM})
+target_compile_options(orvak_options INTERFACE -Wall -Wextra)
+if(ORVAK_WERROR)
+  target_compile_options(orvak_options INTERFACE -Werror)
+endif()
+if(ORVAK_PLATFORM STREQUAL "win32")
+  # Windows XP+ API level is enough; Vista+ for the CNG calls.
+  target_compile_definitions(orvak_options INTERFACE _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # Link the runtime in, so that Wine needs no MinGW DLLs.
+  target_link_options(orvak_options INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(ORVAK_SANITIZE)
+  target_compile_options(orvak_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(orvak_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The platform's process attach/detach entry, compiled into each module.
+set(ORVAK_MODULE_ENTRY_SOURCE
+  ${PROJECT_SOURCE_DIR}/src/platform/${ORVAK_PLATFORM}/module_entry_${ORVAK_PLATFORM}.cc)
+
+# orvak_add_module(<target> <output name> <exports file stem>)
+# A loadable module: no "lib" prefix, the platform's suffix, the file name as
+# soname, and only the names listed in <stem>.def (Windows) or <stem>.map
+# (Linux) exported.
+function(orvak_add_module target output_name exports_stem)
+  add_library(${target} MODULE)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${output_name}
+    SUFFIX ${ORVAK_MODULE_SUFFIX})
+  target_link_libraries(${target} PRIVATE orvak_options)
+  target_sources(${target} PRIVATE ${ORVAK_MODULE_ENTRY_SOURCE})
+  if(ORVAK_PLATFORM STREQUAL "win32")
+    target_sources(${target} PRIVATE ${exports_stem}.def)
+  else()
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${exports_stem}.map
+      -Wl,-soname,${output_name}${ORVAK_MODULE_SUFFIX}
+      -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_stem}.map)
+  endif()
+endfunction()

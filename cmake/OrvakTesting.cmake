@@ -1,0 +1,85 @@
+# Test targets. Native builds register each GoogleTest case with ctest;
+# Windows builds register one ctest entry per program, run under Wine
+# through CMAKE_CROSSCOMPILING_EMULATOR (starting Wine per case would cost
+# more than the tests).
+
+set_property(GLOBAL PROPERTY ORVAK_TEST_SOURCES "")
+
+macro(orvak_find_gtest)
+  if(NOT TARGET GTest::gtest_main)
+    if(CMAKE_CROSSCOMPILING)
+      # Debian's googletest source package, built with the cross compiler.
+      set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+      add_library(GTest::gtest ALIAS gtest)
+      add_library(GTest::gtest_main ALIAS gtest_main)
+      add_library(GTest::gmock ALIAS gmock)
+    else()
+      find_package(GTest REQUIRED)
+    endif()
+    include(GoogleTest)
+  endif()
+endmacro()
+
+function(_orvak_record_test_sources)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY ORVAK_TEST_SOURCES ${abs})
+  endforeach()
+endfunction()
+
+function(_orvak_register_test name)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+      TIMEOUT 900)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# orvak_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+function(orvak_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  orvak_find_gtest()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock orvak_options
+                        orvak_test_support)
+  _orvak_record_test_sources(${ARG_SOURCES})
+  _orvak_register_test(${name})
+endfunction()
+
+# orvak_add_program_test(<name> SOURCES <files...> [LIBS <targets...>])
+# A plain program (C or C++) that exits 0 on success.
+function(orvak_add_program_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvak_options)
+  _orvak_record_test_sources(${ARG_SOURCES})
+  add_test(NAME ${name} COMMAND ${name})
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+  endif()
+endfunction()
+
+# Test sources built only on the other platform: known, not missing.
+function(orvak_test_sources_not_built_here)
+  _orvak_record_test_sources(${ARGN})
+endfunction()
+
+# Every *_test.cc / *_test.c in the tree must belong to a test target.
+function(orvak_check_all_tests_registered)
+  file(GLOB_RECURSE found
+    ${PROJECT_SOURCE_DIR}/src/*_test.cc ${PROJECT_SOURCE_DIR}/src/*_test.c
+    ${PROJECT_SOURCE_DIR}/tests/*_test.cc ${PROJECT_SOURCE_DIR}/tests/*_test.c
+    ${PROJECT_SOURCE_DIR}/factory/*_test.cc ${PROJECT_SOURCE_DIR}/tools/*_test.cc)
+  get_property(registered GLOBAL PROPERTY ORVAK_TEST_SOURCES)
+  foreach(file IN LISTS found)
+    if(NOT file IN_LIST registered)
+      message(FATAL_ERROR "${file} is not part of any test target")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,26 @@
+// Attributes and existence of paths.
+#ifndef ORVAK_PLATFORM_FILE_ATTRIBUTES_H_
+#define ORVAK_PLATFORM_FILE_ATTRIBUTES_H_
+
+#include <stdint.h>
+
+namespace orvak::platform {
+
+constexpr uint32_t kAttributeReadOnly = 0x1;
+constexpr uint32_t kAttributeHidden = 0x2;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+// The failure value of GetPathAttributes.
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+// GetFileAttributesA. Linux: directory 0x10, regular file 0x20, no write
+// permission bit 0x1, name beginning with '.' 0x2; a symbolic link reports
+// what it points to. kInvalidAttributes when the path cannot be read.
+uint32_t GetPathAttributes(const char* path);
+
+// _access(path, 0): true when the path exists (file or directory).
+bool PathAccessible(const char* path);
+
+}  // namespace orvak::platform
+
+#endif  // ORVAK_PLATFORM_FILE_ATTRIBUTES_H_

@@ -1,0 +1,21 @@
+// Process attach and detach of a module.
+//
+// Each module (OrvUtil, OrvFact) defines these two functions; the platform's
+// entry file, compiled into that module only, calls them: Windows from
+// DllMain, Linux from a static object of the entry file. Attach runs once the
+// module's static initialisers have run; detach runs when the module is
+// unloaded or the process ends, before the module's own static objects that
+// attach touched are destroyed.
+#ifndef ORVAK_PLATFORM_MODULE_ENTRY_H_
+#define ORVAK_PLATFORM_MODULE_ENTRY_H_
+
+#include "platform/module_loader.h"
+
+namespace orvak {
+
+void OnModuleAttach(platform::ModuleHandle self);
+void OnModuleDetach();
+
+}  // namespace orvak
+
+#endif  // ORVAK_PLATFORM_MODULE_ENTRY_H_

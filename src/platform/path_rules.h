@@ -1,0 +1,42 @@
+// How path names are read on this platform.
+//
+// Windows: '\' is the separator ('/' also where a caller accepts it); a name
+// is absolute when it contains a colon anywhere or begins with '\'; "/x.ini"
+// is relative. Linux: '/' is the separator and '\' is accepted as a second
+// one (it becomes '/' at the platform boundary, so "Fact\OrvFact.so" from a
+// configuration file works); a name is absolute when it begins with '/' or
+// '\'; colons and drive letters mean nothing.
+//
+// All functions are pure; a null path counts as empty.
+#ifndef ORVAK_PLATFORM_PATH_RULES_H_
+#define ORVAK_PLATFORM_PATH_RULES_H_
+
+namespace orvak::platform {
+
+// The separator used when joining: '\' on Windows, '/' on Linux.
+extern const char kPathSeparator;
+// The other separator character: '/' on Windows, '\' on Linux.
+extern const char kForeignSeparator;
+// "%s\\%s" on Windows, "%s/%s" on Linux.
+extern const char kJoinFormat[];
+
+bool IsSeparator(char c);
+
+// True for an absolute name (see above). A null name is relative.
+bool IsAbsolutePath(const char* path);
+
+// The separator that ends a path's directory part, or null when there is
+// none. Windows: the last '\', or the last '/' only when there is no '\'.
+// Linux: the last separator of either kind.
+const char* FindDirectorySeparator(const char* path);
+
+// The last separator of either kind, or null.
+const char* FindLastSeparatorOfEither(const char* path);
+
+// The separator that ends the directory of a full file name the system gave
+// (the executable's path): Windows: the last '\'; Linux: the last separator.
+const char* FindSystemSeparator(const char* path);
+
+}  // namespace orvak::platform
+
+#endif  // ORVAK_PLATFORM_PATH_RULES_H_

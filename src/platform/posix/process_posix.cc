@@ -1,0 +1,22 @@
+#include "platform/process.h"
+
+#include <string.h>
+#include <unistd.h>
+
+namespace orvak::platform {
+
+int32_t ExecutablePath(char* out, int32_t capacity) {
+  if (out == nullptr || capacity <= 0) return 0;
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  if (length > capacity - 1) length = capacity - 1;
+  memcpy(out, path, static_cast<size_t>(length));
+  out[length] = '\0';
+  return static_cast<int32_t>(length);
+}
+
+}  // namespace orvak::platform
