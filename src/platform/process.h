@@ -6,10 +6,11 @@
 
 namespace orvak::platform {
 
-// GetModuleFileNameA of the executable: writes its full path into out. When
-// the path has capacity characters or more it is cut to capacity - 1
-// characters and terminated. Returns the number of characters written (0 on
-// failure, out then empty). A capacity of 0 or less writes nothing.
+// GetModuleFileNameA of the executable: writes its full path into out and
+// returns its length. When the path has capacity characters or more, out
+// receives its first capacity - 1 characters, terminated, and the result is
+// capacity: a cut path, which callers must not use as a path. 0 on failure
+// (out then empty). A capacity of 0 or less writes nothing and returns 0.
 // Linux: /proc/self/exe.
 int32_t ExecutablePath(char* out, int32_t capacity);
 

@@ -13,7 +13,11 @@ int32_t ExecutablePath(char* out, int32_t capacity) {
     out[0] = '\0';
     return 0;
   }
-  if (length > capacity - 1) length = capacity - 1;
+  if (length > capacity - 1) {
+    memcpy(out, path, static_cast<size_t>(capacity - 1));
+    out[capacity - 1] = '\0';
+    return capacity;
+  }
   memcpy(out, path, static_cast<size_t>(length));
   out[length] = '\0';
   return static_cast<int32_t>(length);
