@@ -1,1 +1,44 @@
-// Placeholder: being written.
+#include "module/factory_loader.h"
+
+#include "module/config_chain.h"
+#include "module/debug_print.h"
+#include "module/module_state.h"
+
+namespace orvak {
+
+platform::ModuleHandle LoadFactoryModule(const char* name) {
+  platform::ModuleHandle handle = FactoryModuleHandle();
+  if (handle != nullptr) return handle;
+  // A path that could not be resolved whole (cut, or a redirect cycle) is
+  // never handed to the loader.
+  char config_file[kMaxPathBuffer] = {};
+  if (!ResolveConfigFile(name, config_file, kMaxPathBuffer)) return nullptr;
+  char module_path[kMaxPathBuffer] = {};
+  if (!ResolveModulePath(config_file, "361", module_path, kMaxPathBuffer)) return nullptr;
+  return platform::LoadModule(module_path);
+}
+
+IComponentFactory* LoadComponentFactory(const char* name) {
+  platform::ModuleHandle handle = LoadFactoryModule(name);
+  if (handle == nullptr) {
+    DebugPrintBounded("[Orvak_Error] Load OrvFact.dll Fail.\n");
+    return nullptr;
+  }
+  auto create_component =
+      reinterpret_cast<OrvakCreateComponentFn>(platform::FindSymbol(handle, "CreateComponent"));
+  if (create_component == nullptr) {
+    DebugPrintBounded("[Orvak_Error] Can't find CreateComponent().\n");
+    DebugPrintBounded("[Orvak_Error] Create ComponentFactory in OrvFact.dll Fail\n");
+    return nullptr;
+  }
+  IComponent* factory = create_component(ID_COMPONENT_FACTORY, 0);
+  if (factory == nullptr) {
+    DebugPrintBounded("[Orvak_Error] CreateComponent(ComponentId=%u) return null.\n",
+                      static_cast<unsigned>(ID_COMPONENT_FACTORY));
+    DebugPrintBounded("[Orvak_Error] Create ComponentFactory in OrvFact.dll Fail\n");
+    return nullptr;
+  }
+  return static_cast<IComponentFactory*>(factory);
+}
+
+}  // namespace orvak

@@ -10,6 +10,10 @@
 
 namespace orvak {
 
+// Constructs the map; the module does this while it loads, so that the map
+// outlives the process detach that reports from it.
+void InitLiveComponents();
+
 // Records a new component (replacing a record under the same pointer).
 void AddLiveComponent(IComponent* component, uint32_t component_id, uint32_t creator_id);
 

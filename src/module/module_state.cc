@@ -1,1 +1,86 @@
-// Placeholder: being written.
+#include "module/module_state.h"
+
+#include <string.h>
+
+#include <atomic>
+
+#include "module/bounded_string.h"
+#include "platform/recursive_lock.h"
+
+namespace orvak {
+namespace {
+
+// Every setting is constant-initialised, so it holds its load-time value
+// before any static initialiser of the module runs.
+
+// The registry path is read without the lock while SetRegistryPath may be
+// writing: writers fill the buffer that readers are not pointed at, then
+// publish it, so a reader never sees a half-written text.
+char g_registry_paths[2][kMaxPathBuffer];
+std::atomic<int> g_registry_path_index{0};
+
+std::atomic<platform::ModuleHandle> g_factory_module{nullptr};
+std::atomic<int32_t> g_dll_safe{0};
+std::atomic<platform::ModuleHandle> g_module_handle{nullptr};
+
+platform::NativeLockStorage g_module_lock;
+std::atomic<bool> g_lock_ready{false};
+
+}  // namespace
+
+const char* RegistryPath() {
+  return g_registry_paths[g_registry_path_index.load(std::memory_order_acquire)];
+}
+
+void SetRegistryPath(const char* path) {
+  ModuleLockGuard guard;
+  const int next = 1 - g_registry_path_index.load(std::memory_order_relaxed);
+  char* buffer = g_registry_paths[next];
+  if (!CopyString(buffer, kMaxPathBuffer, path)) buffer[0] = '\0';
+  g_registry_path_index.store(next, std::memory_order_release);
+}
+
+platform::ModuleHandle FactoryModuleHandle() {
+  return g_factory_module.load(std::memory_order_acquire);
+}
+
+void SetFactoryModuleHandle(platform::ModuleHandle handle) {
+  g_factory_module.store(handle, std::memory_order_release);
+}
+
+int32_t DllSafe() { return g_dll_safe.load(std::memory_order_acquire); }
+
+void SetDllSafe(int32_t value) { g_dll_safe.store(value, std::memory_order_release); }
+
+platform::ModuleHandle ModuleHandle() { return g_module_handle.load(std::memory_order_acquire); }
+
+void SetModuleHandle(platform::ModuleHandle handle) {
+  g_module_handle.store(handle, std::memory_order_release);
+}
+
+// The lazy first initialisation is unguarded: it first happens in the
+// module's static initialisers, on the loading thread, before any export can
+// be called.
+void InitModuleLock() {
+  if (g_lock_ready.load(std::memory_order_acquire)) return;
+  platform::InitNativeLock(&g_module_lock);
+  g_lock_ready.store(true, std::memory_order_release);
+  SetDllSafe(1);
+}
+
+void EnterModuleLock() {
+  InitModuleLock();
+  platform::EnterNativeLock(&g_module_lock);
+}
+
+void LeaveModuleLock() { platform::LeaveNativeLock(&g_module_lock); }
+
+void DestroyModuleLock() {
+  if (!g_lock_ready.load(std::memory_order_acquire)) return;
+  platform::DestroyNativeLock(&g_module_lock);
+  g_lock_ready.store(false, std::memory_order_release);
+}
+
+bool ModuleLockReady() { return g_lock_ready.load(std::memory_order_acquire); }
+
+}  // namespace orvak

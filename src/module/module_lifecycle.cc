@@ -1,0 +1,34 @@
+// Load, process attach and process detach of the module.
+#include "module/creator_table.h"
+#include "module/live_components.h"
+#include "module/module_state.h"
+#include "platform/module_entry.h"
+
+namespace orvak {
+namespace {
+
+// Runs with the module's static initialisers: the live component map first,
+// then the creators of the component classes, in the order GetComponentIDs
+// lists them. The first AddCreator initialises the module lock.
+class ComponentRegistration {
+ public:
+  ComponentRegistration() { InitLiveComponents(); }
+};
+
+ComponentRegistration g_component_registration;
+
+}  // namespace
+
+void OnModuleAttach(platform::ModuleHandle self) {
+  SetModuleHandle(self);
+  InitModuleLock();
+  InitLiveComponents();
+}
+
+void OnModuleDetach() {
+  if (!ModuleLockReady()) return;
+  ReportLeakedComponents();
+  DestroyModuleLock();
+}
+
+}  // namespace orvak
