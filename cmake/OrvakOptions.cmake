@@ -46,7 +46,7 @@ function(orvak_add_module target output_name exports_stem)
     PREFIX ""
     OUTPUT_NAME ${output_name}
     SUFFIX ${ORVAK_MODULE_SUFFIX})
-  target_link_libraries(${target} PRIVATE orvak_options)
+  target_link_libraries(${target} PRIVATE orvak_options orvak_platform)
   target_sources(${target} PRIVATE ${ORVAK_MODULE_ENTRY_SOURCE})
   if(ORVAK_PLATFORM STREQUAL "win32")
     target_sources(${target} PRIVATE ${exports_stem}.def)

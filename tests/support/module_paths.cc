@@ -1,0 +1,30 @@
+#include "support/module_paths.h"
+
+#include "platform/module_loader.h"
+#include "platform/path_rules.h"
+#include "platform/process.h"
+
+namespace orvak::testing {
+
+std::string BinDirectory() {
+  char path[4096] = {};
+  platform::ExecutablePath(path, sizeof(path));
+  std::string directory = path;
+  const char* separator = platform::FindSystemSeparator(path);
+  if (separator != nullptr) directory.resize(static_cast<size_t>(separator - path));
+  return directory;
+}
+
+std::string BinFile(const std::string& file) {
+  return BinDirectory() + platform::kPathSeparator + file;
+}
+
+std::string UtilModulePath() { return BinFile(platform::kUtilModuleName); }
+
+std::string FactoryModulePath() { return BinFile(platform::kFactoryModuleName); }
+
+std::string FactoryDoublePath() {
+  return BinFile(std::string("double") + platform::kPathSeparator + platform::kFactoryModuleName);
+}
+
+}  // namespace orvak::testing
