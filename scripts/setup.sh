@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what this project needs on Debian 12 and is missing.
+#   scripts/setup.sh          native build (compilers, CMake, Ninja, GoogleTest,
+#                             Google Benchmark, OpenSSL)
+#   scripts/setup.sh --all    also the Windows cross compilers and Wine
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libssl-dev googletest libgtest-dev libgmock-dev
+          libbenchmark-dev binutils)
+if [[ "${1:-}" == "--all" ]]; then
+  packages+=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64
+             binutils-mingw-w64-i686 wine wine64)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}"

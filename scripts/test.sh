@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every test: the native debug build (AddressSanitizer + UBSan) with its
+# tests, the Windows x86_64 build with its tests under Wine, and the Windows
+# i686 build, compiled, linked and its exports checked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh --all
+
+echo "== native debug build (ASan + UBSan)"
+cmake --preset debug
+cmake --build --preset debug
+ctest --preset debug
+
+echo "== Windows x86_64 build, tests under Wine"
+cmake --preset win64
+cmake --build --preset win64
+export WINEDEBUG=-all
+export WINEPREFIX="$PWD/build/win64/wineprefix"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# Create the prefix once, before tests start in parallel.
+/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+ctest --preset win64
+
+echo "== Windows i686 build"
+cmake --preset win32
+cmake --build --preset win32
+scripts/check-exports.sh build/win32/bin
+
+echo "All tests passed."
