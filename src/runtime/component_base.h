@@ -1,0 +1,100 @@
+// ComponentBase: what every component class of the module shares.
+//
+// Layering of a component class with ID n:
+//   1. its interface: the common IComponent slots 0-4, its own operations
+//      from slot 5, then OnFinalRelease and GetRegistryPath as its last two
+//      slots (the interface declares them);
+//   2. ComponentBase<Interface, n>: derives from the interface first and
+//      from ServiceCache second, which carries the object's virtual
+//      destructor; it implements the common slots, Release and
+//      GetRegistryPath;
+//   3. the concrete class, which implements the interface's operations and
+//      OnFinalRelease and is constructed by CreateComponentObject.
+//
+// A component has no reference count: the first Release (while the module's
+// DllSafe setting is non-zero) ends it. Objects are used by one thread at a
+// time and have no lock of their own.
+#ifndef ORVAK_RUNTIME_COMPONENT_BASE_H_
+#define ORVAK_RUNTIME_COMPONENT_BASE_H_
+
+#include <stdint.h>
+
+#include <new>
+
+#include "module/live_components.h"
+#include "module/module_state.h"
+#include "orvak/component.h"
+#include "orvak/ids.h"
+#include "runtime/service_cache.h"
+
+namespace orvak {
+
+// GetRegistryPath of every component: copies path, or the module's registry
+// path when path is null or empty, into buffer when buffer is present,
+// capacity > 0 and the text fits; otherwise buffer is left as it was.
+void CopyRegistryPath(const char* path, char* buffer, int32_t capacity);
+
+// The destructor's consistency check: raises a debug break when the object
+// is destroyed without having gone through Release.
+void CheckReleasedBeforeDestruction(int32_t final_release_pending);
+
+template <class Interface, uint32_t kComponentId>
+class ComponentBase : public Interface, public ServiceCache {
+ public:
+  ComponentBase(const ComponentBase&) = delete;
+  ComponentBase& operator=(const ComponentBase&) = delete;
+
+  uint32_t GetComponentID() override { return kComponentId; }
+  int32_t GetVersion() override { return 1; }
+
+  // Ends the component: OnFinalRelease (the concrete class's), every cached
+  // service released in ascending ID order, the object destroyed, and the
+  // module's live component map told (which may ask the factory to unload
+  // the module). Does nothing while DllSafe is 0. The flag changes nothing.
+  void Release(int32_t /*flag*/) override {
+    if (DllSafe() == 0) return;
+    if (final_release_pending_ != 0) {
+      this->OnFinalRelease();
+      ReleaseAll();
+      final_release_pending_ = 0;
+    }
+    const uint32_t component_id = this->GetComponentID();
+    // Kept only as the map's key: the object is gone when it is used.
+    IComponent* const former_address = InterfacePointer();
+    delete this;
+    RemoveLiveComponent(former_address, component_id != ID_COMPONENT_FACTORY ? 1 : 0);
+  }
+
+  int32_t GetAutoRelease() override { return auto_release_; }
+  void SetAutoRelease(int32_t value) override { auto_release_ = value; }
+
+  void GetRegistryPath(const char* path, char* buffer, int32_t capacity) override {
+    CopyRegistryPath(path, buffer, capacity);
+  }
+
+  // The interface pointer the module hands out for this object.
+  IComponent* InterfacePointer() { return static_cast<Interface*>(this); }
+
+ protected:
+  ComponentBase() = default;
+  ~ComponentBase() override { CheckReleasedBeforeDestruction(final_release_pending_); }
+
+ private:
+  int32_t final_release_pending_ = 1;
+  int32_t auto_release_ = 0;
+};
+
+// The creator the creator table holds for Component: allocates and
+// constructs one object and returns its interface pointer; null when the
+// allocation fails. When construction throws, the memory is freed and the
+// exception passes on (CreateComponent keeps it from crossing the export).
+// The object is destroyed by its Release.
+template <class Component>
+IComponent* CreateComponentObject() {
+  Component* object = new (std::nothrow) Component();
+  return object != nullptr ? object->InterfacePointer() : nullptr;
+}
+
+}  // namespace orvak
+
+#endif  // ORVAK_RUNTIME_COMPONENT_BASE_H_
