@@ -10,6 +10,18 @@
 // matching quotes is removed from values and from the default; the default
 // loses trailing spaces; bytes pass through unchanged.
 //
+// Where Linux goes beyond Windows: a leading UTF-8 byte order mark is
+// skipped when reading and kept when writing (Windows reads it as part of
+// the first line); a file starting with a UTF-16 byte order mark reads as
+// missing and is never written; case folding is ASCII only, whatever the
+// locale; '\' in a file name is a second separator; a name without any
+// separator is taken from the current directory (Windows: the Windows
+// directory).
+//
+// Not supported on either platform, since no caller needs them: the
+// listing forms of a read (null section or key) and the deleting forms of a
+// write (null key or value).
+//
 // Thread safety: every function may be called from any thread.
 #ifndef ORVAK_PLATFORM_PROFILE_H_
 #define ORVAK_PLATFORM_PROFILE_H_
@@ -19,21 +31,37 @@
 namespace orvak::platform {
 
 // Copies the value of key in section of file (or default_value when the
-// file, section or key is missing; null default: "") into out, cut to
-// capacity - 1 characters and terminated. Returns the characters copied.
-// A capacity of 0 or less writes nothing and returns 0.
+// file, section or key is missing, when the file cannot be read, or when
+// the key's line has no '='; null default: "") into out, cut to
+// capacity - 1 characters and terminated. Returns the characters copied,
+// so a result of capacity - 1 may mean a cut value. A capacity of 0 or less
+// (or a null out) writes nothing and returns 0. A null section or key
+// copies "" and returns 0. A null or empty file name gives the default.
+// Linux: quotes are removed before the cut, so a quoted value of exactly
+// capacity - 1 characters arrives whole; a value stops at a NUL byte.
 int32_t ReadProfileString(const char* section, const char* key, const char* default_value,
                           char* out, int32_t capacity, const char* file);
 
 // Writes key=value into section of file, creating the file and the section
 // when missing (a new section at the end, a new key after the section's
-// last entry, CR LF line ends), replacing the first occurrence otherwise and
-// keeping every other line byte for byte. False when the file cannot be
-// written. Linux: the file is replaced atomically (temporary file in the same
-// directory, then rename) under an advisory lock, so concurrent writers in
-// other threads and processes lose nothing.
-bool WriteProfileString(const char* section, const char* key, const char* value,
-                        const char* file);
+// last entry, CR LF line ends), replacing the first occurrence otherwise
+// (the stored spelling of section and key stays) and keeping every other
+// line byte for byte. Leading white space of the value is not stored. The
+// directory must exist. False when the file cannot be written (missing
+// directory, no permission, a directory in its place), and for a null
+// section, key, value or file name.
+//
+// Linux: also false, with nothing written, for what would corrupt the
+// file's structure: CR or LF anywhere, an empty (after trimming) section or
+// key, a section containing ']', a key containing '=' or beginning with '['
+// or ';'. The file is replaced atomically (a temporary file in the same
+// directory, synced, keeping the old file's mode, then renamed; a symbolic
+// link is followed to its target) under an advisory lock held from reading
+// to renaming, so concurrent writers in other threads and processes lose
+// nothing and readers see the old or the new file, never a mix. So a
+// writable file in a read-only directory cannot be written (false). A value
+// equal to the stored one writes nothing and returns true.
+bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
 
 }  // namespace orvak::platform
 

@@ -1,1 +1,58 @@
-// Placeholder: being written.
+#include "platform/profile.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/profile_file_posix.h"
+#include "platform/posix/profile_parser_posix.h"
+
+namespace orvak::platform {
+namespace {
+
+int32_t CopyOut(std::string_view text, char* out, int32_t capacity) {
+  const size_t length = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+  memcpy(out, text.data(), length);
+  out[length] = '\0';
+  return static_cast<int32_t>(length);
+}
+
+// The default as Windows delivers it: trailing spaces (only 0x20) dropped,
+// then one pair of outer quotes.
+std::string_view DefaultText(const char* default_value) {
+  std::string_view text = default_value == nullptr ? "" : default_value;
+  const size_t last = text.find_last_not_of(' ');
+  text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  return profile::StripOuterQuotes(text);
+}
+
+}  // namespace
+
+int32_t ReadProfileString(const char* section, const char* key, const char* default_value,
+                          char* out, int32_t capacity, const char* file) {
+  if (out == nullptr || capacity <= 0) return 0;
+  if (section == nullptr || key == nullptr) return CopyOut("", out, capacity);
+  const std::shared_ptr<const profile::ParsedProfile> parsed =
+      profile::LoadProfile(profile::ToPosixPath(file));
+  if (parsed != nullptr) {
+    // Quotes go before the cut, so a quoted value that fits exactly is
+    // delivered whole.
+    const std::optional<std::string_view> value = parsed->Lookup(section, key);
+    if (value) return CopyOut(*value, out, capacity);
+  }
+  return CopyOut(DefaultText(default_value), out, capacity);
+}
+
+bool WriteProfileString(const char* section, const char* key, const char* value, const char* file) {
+  if (section == nullptr || key == nullptr || value == nullptr) return false;
+  if (!profile::IsStorableEntry(section, key, value)) return false;
+  return profile::UpdateProfile(profile::ToPosixPath(file), profile::TrimProfileSpace(section),
+                                profile::TrimProfileSpace(key),
+                                profile::TrimLeadingProfileSpace(value));
+}
+
+}  // namespace orvak::platform

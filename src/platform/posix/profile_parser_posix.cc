@@ -1,0 +1,217 @@
+#include "platform/posix/profile_parser_posix.h"
+
+#include <string.h>
+
+namespace orvak::platform::profile {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kLineBreak = "\r\n";
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+bool ContainsAny(std::string_view text, std::string_view characters) {
+  return text.find_first_of(characters) != std::string_view::npos;
+}
+
+std::string Splice(const std::string& text, size_t begin, size_t end, std::string_view insert) {
+  std::string result;
+  result.reserve(text.size() - (end - begin) + insert.size());
+  result.append(text, 0, begin);
+  result.append(insert);
+  result.append(text, end, std::string::npos);
+  return result;
+}
+
+std::string EntryLine(std::string_view key, std::string_view value) {
+  std::string line;
+  line.reserve(key.size() + value.size() + 3);
+  line.append(key).append("=").append(value).append(kLineBreak);
+  return line;
+}
+
+}  // namespace
+
+bool IsProfileSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
+}
+
+std::string_view TrimLeadingProfileSpace(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsProfileSpace(text[begin])) ++begin;
+  return text.substr(begin);
+}
+
+std::string_view TrimProfileSpace(std::string_view text) {
+  text = TrimLeadingProfileSpace(text);
+  size_t end = text.size();
+  while (end > 0 && IsProfileSpace(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+std::string_view StripOuterQuotes(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+      text.back() == text.front()) {
+    return text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+bool HasUtf16Bom(std::string_view text) { return text.substr(0, 2) == kUtf16LeBom; }
+
+bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value) {
+  static constexpr std::string_view kBreaksAndNul("\r\n\0", 3);
+  if (ContainsAny(section, kBreaksAndNul) || ContainsAny(key, kBreaksAndNul) ||
+      ContainsAny(value, kBreaksAndNul)) {
+    return false;
+  }
+  const std::string_view section_name = TrimProfileSpace(section);
+  const std::string_view key_name = TrimProfileSpace(key);
+  return !section_name.empty() && section_name.find(']') == std::string_view::npos &&
+         !key_name.empty() && key_name.front() != '[' && key_name.front() != ';' &&
+         key_name.find('=') == std::string_view::npos;
+}
+
+size_t ParsedProfile::FoldedHash::operator()(std::string_view name) const {
+  // FNV-1a over the folded bytes.
+  size_t hash = static_cast<size_t>(14695981039346656037ull);
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldAscii(c));
+    hash *= static_cast<size_t>(1099511628211ull);
+  }
+  return hash;
+}
+
+size_t ParsedProfile::FoldedHash::operator()(const EntryKey& key) const {
+  return (*this)(key.name) ^ (key.section * static_cast<size_t>(0x9E3779B97F4A7C15ull));
+}
+
+bool ParsedProfile::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool ParsedProfile::FoldedEqual::operator()(const EntryKey& a, const EntryKey& b) const {
+  return a.section == b.section && (*this)(a.name, b.name);
+}
+
+ParsedProfile::ParsedProfile(std::string text) : text_(std::move(text)) {
+  const std::string_view all(text_);
+  body_begin_ = all.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+  size_t begin = body_begin_;
+  while (begin < all.size()) {
+    size_t end = all.find_first_of(kLineBreak, begin);
+    if (end == std::string_view::npos) end = all.size();
+    // CR LF is one line break; every other CR or LF is one on its own.
+    size_t next = end;
+    if (next < all.size()) next += all.substr(next, 2) == kLineBreak ? 2 : 1;
+    ParseLine(begin, end, next);
+    begin = next;
+  }
+}
+
+std::string_view ParsedProfile::View(ProfileSpan span) const {
+  return std::string_view(text_).substr(span.begin, span.size);
+}
+
+ProfileSpan ParsedProfile::SpanOf(std::string_view part) const {
+  return ProfileSpan{static_cast<size_t>(part.data() - text_.data()), part.size()};
+}
+
+void ParsedProfile::ParseLine(size_t begin, size_t end, size_t next) {
+  const std::string_view line =
+      TrimProfileSpace(std::string_view(text_).substr(begin, end - begin));
+  if (line.empty()) return;
+  if (line.front() == '[') {
+    const size_t close = line.rfind(']');
+    if (close != std::string_view::npos) {
+      AddSection(SpanOf(TrimProfileSpace(line.substr(1, close - 1))), end, next);
+      return;
+    }
+  }
+  if (line.front() == ';') return;
+  // Lines before the first header cannot be reached on Windows.
+  if (sections_.empty()) return;
+  AddEntry(SpanOf(line), end, next);
+}
+
+void ParsedProfile::AddSection(ProfileSpan name, size_t line_end, size_t next) {
+  first_section_.emplace(View(name), sections_.size());
+  sections_.push_back(ProfileSectionInfo{name, next, next == line_end});
+}
+
+void ParsedProfile::AddEntry(ProfileSpan line, size_t line_end, size_t next) {
+  const std::string_view text = View(line);
+  ProfileEntryInfo entry;
+  entry.section = sections_.size() - 1;
+  entry.line_end = line_end;
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    entry.key = line;
+  } else {
+    entry.key = SpanOf(TrimProfileSpace(text.substr(0, equals)));
+    entry.value = SpanOf(TrimLeadingProfileSpace(text.substr(equals + 1)));
+    entry.has_value = true;
+  }
+  first_entry_.emplace(EntryKey{entry.section, View(entry.key)}, entries_.size());
+  entries_.push_back(entry);
+  ProfileSectionInfo& section = sections_.back();
+  section.insert_at = next;
+  section.insert_needs_break = next == line_end;
+}
+
+const ProfileSectionInfo* ParsedProfile::FindSection(std::string_view name) const {
+  const auto found = first_section_.find(TrimProfileSpace(name));
+  return found == first_section_.end() ? nullptr : &sections_[found->second];
+}
+
+const ProfileEntryInfo* ParsedProfile::FindEntry(const ProfileSectionInfo& section,
+                                                 std::string_view key) const {
+  const size_t index = static_cast<size_t>(&section - sections_.data());
+  const auto found = first_entry_.find(EntryKey{index, TrimProfileSpace(key)});
+  return found == first_entry_.end() ? nullptr : &entries_[found->second];
+}
+
+std::optional<std::string_view> ParsedProfile::Lookup(std::string_view section,
+                                                      std::string_view key) const {
+  const ProfileSectionInfo* found_section = FindSection(section);
+  if (found_section == nullptr) return std::nullopt;
+  const ProfileEntryInfo* entry = FindEntry(*found_section, key);
+  if (entry == nullptr || !entry->has_value) return std::nullopt;
+  std::string_view value = View(entry->value);
+  value = value.substr(0, value.find('\0'));
+  return StripOuterQuotes(value);
+}
+
+std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_view section,
+                                      std::string_view key, std::string_view value) {
+  const std::string& text = profile.text();
+  const ProfileSectionInfo* found_section = profile.FindSection(section);
+  if (found_section == nullptr) {
+    std::string appended = text;
+    if (text.size() > profile.body_begin() && !IsLineBreak(text.back())) appended += kLineBreak;
+    appended.append("[").append(section).append("]").append(kLineBreak);
+    return appended.append(EntryLine(key, value));
+  }
+  const ProfileEntryInfo* entry = profile.FindEntry(*found_section, key);
+  if (entry == nullptr) {
+    std::string line = found_section->insert_needs_break ? std::string(kLineBreak) : "";
+    line += EntryLine(key, value);
+    return Splice(text, found_section->insert_at, found_section->insert_at, line);
+  }
+  if (!entry->has_value) {
+    // "name" alone: the first entry of the key, so it becomes "name=value"
+    // rather than a later duplicate that reads would never reach.
+    return Splice(text, entry->key.end(), entry->line_end, std::string("=").append(value));
+  }
+  if (profile.View(entry->value) == value) return std::nullopt;
+  return Splice(text, entry->value.begin, entry->line_end, value);
+}
+
+}  // namespace orvak::platform::profile
