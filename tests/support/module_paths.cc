@@ -27,4 +27,10 @@ std::string FactoryDoublePath() {
   return BinFile(std::string("double") + platform::kPathSeparator + platform::kFactoryModuleName);
 }
 
+std::string TestModulePath(const std::string& stem) {
+  const std::string util = platform::kUtilModuleName;
+  const std::string suffix = util.substr(util.rfind('.'));
+  return BinFile(std::string("double") + platform::kPathSeparator + stem + suffix);
+}
+
 }  // namespace orvak::testing

@@ -15,6 +15,8 @@ std::string UtilModulePath();
 std::string FactoryModulePath();
 // The factory double: bin/double/OrvFact.so / .dll.
 std::string FactoryDoublePath();
+// A test module built into bin/double: bin/double/<stem>.so / .dll.
+std::string TestModulePath(const std::string& stem);
 
 }  // namespace orvak::testing
 
