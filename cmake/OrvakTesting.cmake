@@ -18,8 +18,10 @@ macro(orvak_find_gtest)
     else()
       find_package(GTest REQUIRED)
     endif()
-    include(GoogleTest)
   endif()
+  # Every time: called from a function, the module's script path lands in
+  # that function's scope only, and gtest_discover_tests needs it.
+  include(GoogleTest)
 endmacro()
 
 function(_orvak_record_test_sources)

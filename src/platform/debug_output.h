@@ -26,7 +26,9 @@ void RaiseDebugBreak();
 // In-process capture for tests: while a sink is set, every message of this
 // module's DebugOutput (and the debug-break text) goes to the sink instead of
 // the channel. Pass a null sink to restore the channel. The sink may be
-// called from several threads at once.
+// called from several threads at once. Once SetDebugOutputSink returns, the
+// previous sink is no longer called and no call of it is still running, so
+// its context may be destroyed; a sink must not call SetDebugOutputSink.
 using DebugOutputSink = void (*)(void* context, const char* text);
 void SetDebugOutputSink(DebugOutputSink sink, void* context);
 

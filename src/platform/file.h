@@ -37,7 +37,10 @@ constexpr uint32_t kSeekFailure = 0xFFFFFFFFu;
 
 // CreateFileA with FILE_SHARE_READ, no security attributes,
 // FILE_ATTRIBUTE_NORMAL. A directory is never opened. kInvalidFile on
-// failure.
+// failure. Linux: '\' is accepted as a separator; an existing file without
+// any write permission bit (read-only, see file_attributes.h) is not opened
+// for writing, also by a privileged user, as Windows refuses a read-only
+// file.
 FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation);
 
 // CloseHandle: non-zero on success, 0 on failure or for kInvalidFile.
@@ -55,7 +58,8 @@ bool WriteToFile(FileHandle file, const void* buffer, uint32_t size, uint32_t* w
 // SetFilePointer without a high part: moves by distance from origin and
 // returns the new position, or kSeekFailure (position unchanged) when the
 // move fails: no file, a bad origin, a position before the start, or a new
-// position that does not fit in 32 bits.
+// position that does not fit in 32 bits. A successful move to 0xFFFFFFFF
+// also returns kSeekFailure, and LastFileError() is then 0.
 uint32_t SeekFile32(FileHandle file, int32_t distance, int32_t origin);
 
 // SetFilePointerEx: moves by a 64-bit distance; *position (may be null)
@@ -65,7 +69,8 @@ bool SeekFile64(FileHandle file, int64_t distance, int32_t origin, int64_t* posi
 // GetFileSizeEx: false on failure.
 bool GetFileSize64(FileHandle file, uint64_t* size);
 
-// GetLastError of the last failed call of this thread (Linux: errno).
+// The error code of this thread's last failed call of the functions above
+// (GetLastError; Linux: errno), captured when that call failed.
 uint32_t LastFileError();
 
 }  // namespace orvak::platform

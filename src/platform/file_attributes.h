@@ -13,12 +13,14 @@ constexpr uint32_t kAttributeArchive = 0x20;
 // The failure value of GetPathAttributes.
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
-// GetFileAttributesA. Linux: directory 0x10, regular file 0x20, no write
-// permission bit 0x1, name beginning with '.' 0x2; a symbolic link reports
-// what it points to. kInvalidAttributes when the path cannot be read.
+// GetFileAttributesA. Linux: directory 0x10, anything else 0x20, no write
+// permission bit 0x1, last name beginning with '.' (not "." or "..") 0x2; a
+// symbolic link reports what it points to; '\' is accepted as a separator.
+// kInvalidAttributes when the path cannot be read (null included).
 uint32_t GetPathAttributes(const char* path);
 
-// _access(path, 0): true when the path exists (file or directory).
+// _access(path, 0): true when the path exists (file or directory). False
+// for null.
 bool PathAccessible(const char* path);
 
 }  // namespace orvak::platform

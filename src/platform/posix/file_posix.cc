@@ -1,1 +1,230 @@
-// Placeholder: being written.
+#include "platform/file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/native_path_posix.h"
+
+namespace orvak::platform {
+namespace {
+
+thread_local uint32_t t_last_error = 0;
+
+// Records the error of the call that just failed; every caller passes
+// errno read on the line after that call (or its own code).
+void RecordError(int error) { t_last_error = static_cast<uint32_t>(error); }
+
+// The descriptor a handle carries, or -1 for kInvalidFile and any other
+// value no descriptor can have.
+int Descriptor(FileHandle file) { return file <= INT_MAX ? static_cast<int>(file) : -1; }
+
+bool ValidOrigin(int32_t origin) {
+  return origin == kFromStart || origin == kFromCurrent || origin == kFromEnd;
+}
+
+int Whence(int32_t origin) {
+  return origin == kFromStart ? SEEK_SET : origin == kFromCurrent ? SEEK_CUR : SEEK_END;
+}
+
+template <typename Call>
+auto RetryOnEintr(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+int OpenDescriptor(const NativePath& path, int flags) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for its other end.
+  return RetryOnEintr(
+      [&] { return open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
+}
+
+// What Windows would refuse of a file just opened (0: nothing). A
+// directory is never a file. An existing file without any write permission
+// bit is read-only and is not opened for writing, also for a privileged
+// user, as Windows refuses a file with the read-only attribute.
+int CheckOpened(int fd, FileAccess access, FileCreation creation, bool created) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  const bool regular = S_ISREG(status.st_mode);
+  if (access == FileAccess::kWrite && regular && !created &&
+      (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return EACCES;
+  }
+  // Emptied only now, after the read-only check.
+  if (access == FileAccess::kWrite && creation == FileCreation::kCreateAlways && regular &&
+      !created && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
+    return errno;
+  }
+  // Reads and writes of devices and FIFOs wait, as they would on Windows.
+  if (!regular) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+  }
+  return 0;
+}
+
+// The position a SetFilePointer-style move starts from.
+bool OriginBase(int fd, int32_t origin, int64_t* base) {
+  struct stat status;
+  bool ok;
+  switch (origin) {
+    case kFromStart:
+      *base = 0;
+      return true;
+    case kFromCurrent:
+      *base = lseek(fd, 0, SEEK_CUR);
+      ok = *base >= 0;
+      break;
+    case kFromEnd:
+      ok = fstat(fd, &status) == 0;
+      *base = ok ? status.st_size : 0;
+      break;
+    default:
+      RecordError(EINVAL);
+      return false;
+  }
+  if (!ok) RecordError(errno);
+  return ok;
+}
+
+FileHandle FailOpen(int error) {
+  RecordError(error);
+  return kInvalidFile;
+}
+
+}  // namespace
+
+FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation) {
+  if (path == nullptr) return FailOpen(ENOENT);
+  const NativePath native(path);
+  if (!native.ok()) return FailOpen(ENAMETOOLONG);
+  int flags = access == FileAccess::kRead ? O_RDONLY : O_WRONLY;
+  // A file opened for reading cannot be emptied by ftruncate; Linux empties
+  // it at open when the caller may write it.
+  if (access == FileAccess::kRead && creation == FileCreation::kCreateAlways) flags |= O_TRUNC;
+  // The existing file first, so that it can be checked before it is
+  // emptied; a missing one is then created.
+  bool created = false;
+  int fd = OpenDescriptor(native, flags);
+  if (fd < 0 && errno == ENOENT && creation != FileCreation::kOpenExisting) {
+    fd = OpenDescriptor(native, flags | O_CREAT);
+    created = true;
+  }
+  if (fd < 0) return FailOpen(errno);
+  const int error = CheckOpened(fd, access, creation, created);
+  if (error != 0) {
+    close(fd);
+    return FailOpen(error);
+  }
+  return static_cast<FileHandle>(fd);
+}
+
+int32_t CloseFileHandle(FileHandle file) {
+  const int fd = Descriptor(file);
+  if (fd < 0) {
+    RecordError(EBADF);
+    return 0;
+  }
+  // Linux releases the descriptor even when close reports EINTR; closing
+  // again could close a descriptor another thread has just opened.
+  if (close(fd) != 0 && errno != EINTR) {
+    RecordError(errno);
+    return 0;
+  }
+  return 1;
+}
+
+bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_count) {
+  // Like ReadFile on a disk file: the whole request, unless the end of the
+  // file comes first.
+  uint32_t total = 0;
+  bool ok = true;
+  while (total < size) {
+    const ssize_t got = RetryOnEintr(
+        [&] { return read(Descriptor(file), static_cast<char*>(buffer) + total, size - total); });
+    if (got < 0) {
+      RecordError(errno);
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    total += static_cast<uint32_t>(got);
+  }
+  if (read_count != nullptr) *read_count = total;
+  return ok;
+}
+
+bool WriteToFile(FileHandle file, const void* buffer, uint32_t size, uint32_t* written) {
+  uint32_t total = 0;
+  bool ok = true;
+  while (total < size) {
+    const ssize_t put = RetryOnEintr([&] {
+      return write(Descriptor(file), static_cast<const char*>(buffer) + total, size - total);
+    });
+    if (put <= 0) {
+      // A write that makes no progress would repeat for ever.
+      RecordError(put < 0 ? errno : EIO);
+      ok = false;
+      break;
+    }
+    total += static_cast<uint32_t>(put);
+  }
+  if (written != nullptr) *written = total;
+  return ok;
+}
+
+uint32_t SeekFile32(FileHandle file, int32_t distance, int32_t origin) {
+  // Computed and checked before the move, so that a failure leaves the
+  // position where it was.
+  int64_t base = 0;
+  if (!OriginBase(Descriptor(file), origin, &base)) return kSeekFailure;
+  const int64_t target = base + distance;
+  if (target < 0 || target > UINT32_MAX) {
+    RecordError(target < 0 ? EINVAL : EOVERFLOW);
+    return kSeekFailure;
+  }
+  if (lseek(Descriptor(file), target, SEEK_SET) < 0) {
+    RecordError(errno);
+    return kSeekFailure;
+  }
+  // A real position that equals the failure value: as with SetFilePointer,
+  // the caller tells it apart by the error code 0.
+  if (target == kSeekFailure) RecordError(0);
+  return static_cast<uint32_t>(target);
+}
+
+bool SeekFile64(FileHandle file, int64_t distance, int32_t origin, int64_t* position) {
+  // lseek knows more origins (SEEK_DATA, SEEK_HOLE) than SetFilePointerEx.
+  if (!ValidOrigin(origin)) {
+    RecordError(EINVAL);
+    return false;
+  }
+  const off_t moved = lseek(Descriptor(file), distance, Whence(origin));
+  if (moved < 0) {
+    RecordError(errno);
+    return false;
+  }
+  if (position != nullptr) *position = moved;
+  return true;
+}
+
+bool GetFileSize64(FileHandle file, uint64_t* size) {
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) {
+    RecordError(errno);
+    return false;
+  }
+  if (size != nullptr) *size = static_cast<uint64_t>(status.st_size);
+  return true;
+}
+
+uint32_t LastFileError() { return t_last_error; }
+
+}  // namespace orvak::platform

@@ -1,10 +1,9 @@
 #include "platform/module_loader.h"
 
 #include <dlfcn.h>
-#include <string.h>
-#include <unistd.h>
+#include <link.h>
 
-#include <string>
+#include "platform/posix/native_path_posix.h"
 
 namespace orvak::platform {
 
@@ -13,13 +12,18 @@ const char kUtilModuleName[] = "OrvUtil.so";
 
 namespace {
 
-// A configuration may write a Windows-style relative name (Fact\OrvFact.so).
-std::string NativePath(const char* path) {
-  std::string native(path);
-  for (char& c : native) {
-    if (c == '\\') c = '/';
+// The handle of an object that is already loaded (null name: the
+// executable). RTLD_NOLOAD finds it by file name or soname and adds a
+// reference, which is dropped at once: the object stays loaded by whoever
+// loaded it, as with GetModuleHandleA.
+ModuleHandle HandleOfLoaded(const char* name) {
+  ModuleHandle handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    dlerror();  // clear the message for the next caller
+    return nullptr;
   }
-  return native;
+  dlclose(handle);
+  return handle;
 }
 
 }  // namespace
@@ -28,23 +32,17 @@ ModuleHandle LoadModule(const char* path) {
   if (path == nullptr || *path == '\0') return nullptr;
   // A bare file name goes through the system's library search, as with
   // LoadLibraryA; the configuration chain always hands over a full path.
-  ModuleHandle handle = dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) dlerror();  // clear the message for the next caller
+  const NativePath native(path);
+  if (!native.ok()) return nullptr;
+  ModuleHandle handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) dlerror();
   return handle;
 }
 
 ModuleHandle FindLoadedModule(const char* name) {
   if (name == nullptr || *name == '\0') return nullptr;
-  // RTLD_NOLOAD finds a loaded object by file name or soname and adds a
-  // reference, which is dropped at once: the module stays loaded by whoever
-  // loaded it, as with GetModuleHandleA.
-  ModuleHandle handle = dlopen(NativePath(name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (handle == nullptr) {
-    dlerror();
-    return nullptr;
-  }
-  dlclose(handle);
-  return handle;
+  const NativePath native(name);
+  return native.ok() ? HandleOfLoaded(native.c_str()) : nullptr;
 }
 
 void* FindSymbol(ModuleHandle module, const char* name) {
@@ -64,24 +62,18 @@ bool UnloadModule(ModuleHandle module) {
 }
 
 ModuleHandle OwnModuleHandle() {
+  // The loaded object's own name, not dladdr's dli_fname: for code in the
+  // executable that is argv[0], which need not name the file at all (a
+  // relative path, a symbolic link, a name found through PATH).
   Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&OwnModuleHandle), &info) == 0 ||
-      info.dli_fname == nullptr) {
+  link_map* object = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&OwnModuleHandle), &info, reinterpret_cast<void**>(&object),
+              RTLD_DL_LINKMAP) == 0 ||
+      object == nullptr) {
     return nullptr;
   }
-  // This code is in the executable itself (a test program linked with the
-  // module's objects): dlopen(NULL) is its handle.
-  char executable[4096];
-  ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-  if (length > 0) {
-    executable[length] = '\0';
-    if (strcmp(executable, info.dli_fname) == 0) {
-      ModuleHandle self = dlopen(nullptr, RTLD_LAZY);
-      if (self != nullptr) dlclose(self);
-      return self;
-    }
-  }
-  return FindLoadedModule(info.dli_fname);
+  // The executable's entry has an empty name; dlopen(NULL) is its handle.
+  return HandleOfLoaded(object->l_name[0] == '\0' ? nullptr : object->l_name);
 }
 
 }  // namespace orvak::platform

@@ -1,0 +1,39 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/debug_channel.h"
+
+namespace orvak::platform::internal {
+namespace {
+
+// One WriteFile per message: on a file opened for appending only, Windows
+// places each write at the end as a whole.
+void WriteOnce(HANDLE file, const char* text, size_t length) {
+  DWORD written = 0;
+  WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+}  // namespace
+
+void SendToSystemDebugger(const char* text) { OutputDebugStringA(text); }
+
+bool DebuggerPresent() { return IsDebuggerPresent() != FALSE; }
+
+void BreakIntoDebugger() { DebugBreak(); }
+
+void WriteToStandardError(const char* text, size_t length) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  WriteOnce(error, text, length);
+}
+
+void AppendToFile(const char* path, const char* text, size_t length) {
+  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  WriteOnce(file, text, length);
+  CloseHandle(file);
+}
+
+}  // namespace orvak::platform::internal

@@ -1,0 +1,25 @@
+#include "platform/path_rules.h"
+
+#include <string.h>
+
+namespace orvak::platform {
+
+const char kPathSeparator = '\\';
+const char kForeignSeparator = '/';
+const char kJoinFormat[] = "%s\\%s";
+
+bool IsAbsolutePath(const char* path) {
+  return path != nullptr && (path[0] == '\\' || strchr(path, ':') != nullptr);
+}
+
+const char* FindDirectorySeparator(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* backslash = strrchr(path, '\\');
+  return backslash != nullptr ? backslash : strrchr(path, '/');
+}
+
+const char* FindSystemSeparator(const char* path) {
+  return path == nullptr ? nullptr : strrchr(path, '\\');
+}
+
+}  // namespace orvak::platform
