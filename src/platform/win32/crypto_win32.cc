@@ -1,0 +1,165 @@
+// The crypto primitives on Windows: CNG (bcrypt).
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// windows.h first: bcrypt.h needs its types.
+#include <bcrypt.h>
+#include <string.h>
+
+#include "platform/crypto.h"
+#include "platform/crypto_backend.h"
+
+namespace orvak::platform::crypto_backend {
+namespace {
+
+bool Succeeded(NTSTATUS status) { return status >= 0; }
+
+// CNG takes non-const pointers for input it only reads; an empty input gets
+// a valid address as well.
+PUCHAR InputBytes(const void* data) {
+  static UCHAR empty = 0;
+  return data != nullptr ? static_cast<PUCHAR>(const_cast<void*>(data)) : &empty;
+}
+
+// Opening an algorithm provider costs far more than the work done with it,
+// so the three providers are opened once per module and closed when it is
+// unloaded. Algorithm handles may be used from several threads at once.
+class Providers {
+ public:
+  Providers() {
+    Open(&md5_, BCRYPT_MD5_ALGORITHM, 0);
+    Open(&hmac_sha256_, BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+    if (Open(&aes_gcm_, BCRYPT_AES_ALGORITHM, 0) &&
+        !Succeeded(
+            BCryptSetProperty(aes_gcm_, BCRYPT_CHAINING_MODE,
+                              reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
+                              sizeof(BCRYPT_CHAIN_MODE_GCM), 0))) {
+      BCryptCloseAlgorithmProvider(aes_gcm_, 0);
+      aes_gcm_ = nullptr;
+    }
+  }
+  ~Providers() {
+    for (BCRYPT_ALG_HANDLE provider : {md5_, hmac_sha256_, aes_gcm_}) {
+      if (provider != nullptr) BCryptCloseAlgorithmProvider(provider, 0);
+    }
+  }
+  Providers(const Providers&) = delete;
+  Providers& operator=(const Providers&) = delete;
+
+  BCRYPT_ALG_HANDLE md5() const { return md5_; }
+  BCRYPT_ALG_HANDLE hmac_sha256() const { return hmac_sha256_; }
+  BCRYPT_ALG_HANDLE aes_gcm() const { return aes_gcm_; }
+
+ private:
+  static bool Open(BCRYPT_ALG_HANDLE* provider, const wchar_t* algorithm, ULONG flags) {
+    if (Succeeded(BCryptOpenAlgorithmProvider(provider, algorithm, nullptr, flags))) return true;
+    *provider = nullptr;
+    return false;
+  }
+
+  BCRYPT_ALG_HANDLE md5_ = nullptr;
+  BCRYPT_ALG_HANDLE hmac_sha256_ = nullptr;
+  BCRYPT_ALG_HANDLE aes_gcm_ = nullptr;
+};
+
+const Providers& GetProviders() {
+  static const Providers providers;
+  return providers;
+}
+
+// One hash or MAC; the hash object's memory is left to CNG (a null object
+// buffer, which Windows 7 and later allow).
+bool RunHash(BCRYPT_ALG_HANDLE algorithm, const uint8_t* secret, size_t secret_length,
+             const void* data, size_t length, uint8_t* out, size_t out_length) {
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  if (algorithm == nullptr ||
+      !Succeeded(BCryptCreateHash(algorithm, &hash, nullptr, 0,
+                                  secret_length > 0 ? InputBytes(secret) : nullptr,
+                                  static_cast<ULONG>(secret_length), 0))) {
+    return false;
+  }
+  bool ok = (length == 0 ||
+             Succeeded(BCryptHashData(hash, InputBytes(data), static_cast<ULONG>(length), 0))) &&
+            Succeeded(BCryptFinishHash(hash, out, static_cast<ULONG>(out_length), 0));
+  BCryptDestroyHash(hash);
+  return ok;
+}
+
+class GcmKey {
+ public:
+  explicit GcmKey(const uint8_t* key) {
+    BCRYPT_ALG_HANDLE algorithm = GetProviders().aes_gcm();
+    if (algorithm == nullptr ||
+        !Succeeded(BCryptGenerateSymmetricKey(algorithm, &key_, nullptr, 0, InputBytes(key),
+                                              kAes128KeySize, 0))) {
+      key_ = nullptr;
+    }
+  }
+  ~GcmKey() {
+    if (key_ != nullptr) BCryptDestroyKey(key_);
+  }
+  GcmKey(const GcmKey&) = delete;
+  GcmKey& operator=(const GcmKey&) = delete;
+
+  // Enciphers (or deciphers) length bytes of in into out under nonce, aad
+  // and tag (written when enciphering, checked when deciphering).
+  bool Run(bool encrypt, const uint8_t* nonce, const uint8_t* aad, size_t aad_length,
+           const uint8_t* in, size_t length, uint8_t* tag, uint8_t* out) const {
+    if (key_ == nullptr) return false;
+    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
+    BCRYPT_INIT_AUTH_MODE_INFO(info);
+    info.pbNonce = InputBytes(nonce);
+    info.cbNonce = kGcmNonceSize;
+    info.pbAuthData = aad_length > 0 ? InputBytes(aad) : nullptr;
+    info.cbAuthData = static_cast<ULONG>(aad_length);
+    info.pbTag = tag;
+    info.cbTag = kGcmTagSize;
+    // CNG wants an output address even for an empty text.
+    uint8_t empty_output = 0;
+    PUCHAR output = length > 0 ? out : &empty_output;
+    ULONG produced = 0;
+    NTSTATUS status =
+        encrypt ? BCryptEncrypt(key_, InputBytes(in), static_cast<ULONG>(length), &info, nullptr, 0,
+                                output, static_cast<ULONG>(length), &produced, 0)
+                : BCryptDecrypt(key_, InputBytes(in), static_cast<ULONG>(length), &info, nullptr, 0,
+                                output, static_cast<ULONG>(length), &produced, 0);
+    return Succeeded(status) && produced == length;
+  }
+
+ private:
+  BCRYPT_KEY_HANDLE key_ = nullptr;
+};
+
+}  // namespace
+
+bool Md5(const void* data, size_t length, uint8_t* digest) {
+  return RunHash(GetProviders().md5(), nullptr, 0, data, length, digest, kMd5Size);
+}
+
+bool HmacSha256(const uint8_t* key, size_t key_length, const void* data, size_t length,
+                uint8_t* mac) {
+  // CNG takes an empty HMAC secret as no secret at all and computes a plain
+  // hash; a single zero byte is the same HMAC key as the empty one.
+  static const uint8_t kZeroKey = 0;
+  return RunHash(GetProviders().hmac_sha256(), key_length > 0 ? key : &kZeroKey,
+                 key_length > 0 ? key_length : 1, data, length, mac, kSha256Size);
+}
+
+bool Aes128GcmEncrypt(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad,
+                      size_t aad_length, const uint8_t* plain, size_t length, uint8_t* cipher,
+                      uint8_t* tag) {
+  return GcmKey(key).Run(true, nonce, aad, aad_length, plain, length, tag, cipher);
+}
+
+bool Aes128GcmDecrypt(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad,
+                      size_t aad_length, const uint8_t* cipher, size_t length, const uint8_t* tag,
+                      uint8_t* plain) {
+  // The mode info takes a writable tag pointer; deciphering only reads it.
+  uint8_t expected_tag[kGcmTagSize];
+  memcpy(expected_tag, tag, kGcmTagSize);
+  return GcmKey(key).Run(false, nonce, aad, aad_length, cipher, length, expected_tag, plain);
+}
+
+void WipeMemory(void* data, size_t length) { SecureZeroMemory(data, length); }
+
+}  // namespace orvak::platform::crypto_backend
