@@ -11,10 +11,8 @@ macro(orvak_find_gtest)
       # Debian's googletest source package, built with the cross compiler.
       set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
       set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      # Its CMake files define the GTest:: aliases themselves.
       add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-      add_library(GTest::gtest ALIAS gtest)
-      add_library(GTest::gtest_main ALIAS gtest_main)
-      add_library(GTest::gmock ALIAS gmock)
     else()
       find_package(GTest REQUIRED)
     endif()
