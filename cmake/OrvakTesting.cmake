@@ -29,26 +29,29 @@ function(_orvak_record_test_sources)
   endforeach()
 endfunction()
 
+# _orvak_register_test(<name> [<environment entries>...])
 function(_orvak_register_test name)
+  set(environment ${ARGN})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
-      TIMEOUT 900)
+    list(APPEND environment "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
   endif()
 endfunction()
 
-# orvak_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+# orvak_add_gtest(<name> SOURCES <files...> [LIBS <targets...>]
+#                 [ENVIRONMENT <VAR=value>...])
 function(orvak_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   orvak_find_gtest()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock orvak_options
                         orvak_test_support)
   _orvak_record_test_sources(${ARG_SOURCES})
-  _orvak_register_test(${name})
+  _orvak_register_test(${name} ${ARG_ENVIRONMENT})
 endfunction()
 
 # orvak_add_program_test(<name> SOURCES <files...> [LIBS <targets...>])

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "module/debug_print.h"
-#include "module/factory_loader.h"
 #include "module/module_state.h"
+#include "runtime/orvak_ptr.h"
 
 namespace orvak {
 namespace {
@@ -34,14 +34,10 @@ std::atomic<uint32_t> g_live_count{0};
 uintptr_t KeyOf(IComponent* component) { return reinterpret_cast<uintptr_t>(component); }
 
 // Asks the factory to unload this module. The factory component obtained
-// here is set to auto-release and never released, like the factory itself.
+// here is never released, like the factory itself.
 void RequestModuleUnload() {
-  IComponentFactory* factory = LoadComponentFactory(RegistryPath());
-  if (factory == nullptr) return;
-  IComponent* component = factory->CreateInstance(ID_COMPONENT_FACTORY, RegistryPath());
-  if (component == nullptr) return;
-  component->SetAutoRelease(1);
-  static_cast<IComponentFactory*>(component)->RequestUnload(ModuleHandle());
+  FactoryHolder holder;
+  if (holder.component() != nullptr) holder.component()->RequestUnload(ModuleHandle());
 }
 
 constexpr char kSeparatorLine[] =
