@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -85,6 +86,9 @@ struct RefusedRow {
   const char* value;
 };
 
+// Failure messages name the row.
+void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
+
 constexpr RefusedRow kRefusedRows[] = {
     {"ValueInjectsSection", "S", "k", "a\r\n[evil]\r\nx=1"},
     {"ValueWithLf", "S", "k", "a\nb"},
@@ -157,6 +161,24 @@ TEST(ProfileReplace, FollowsSymbolicLinks) {
   ASSERT_TRUE(WriteProfileString("S", "k", "3", dangling.c_str()));
   EXPECT_TRUE(fs::is_symlink(dangling));
   EXPECT_EQ(ReadFileText(dir.File("real/created.ini")), "[S]\r\nk=3\r\n");
+}
+
+TEST(ProfileReplace, WritableFileInReadOnlyDirectoryIsRefused) {
+  TempDir dir;
+  fs::create_directory(dir.File("locked"));
+  const std::string content = "[S]\r\nk=1\r\n";
+  const std::string file = dir.Write("locked/x.ini", content);
+  fs::permissions(dir.File("locked"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const bool privileged = WritableAnyway(dir.File("locked/probe"));
+  if (!privileged) {
+    // Replacing the file needs a new entry in its directory.
+    EXPECT_FALSE(WriteProfileString("S", "k", "2", file.c_str()));
+    EXPECT_EQ(ReadFileText(file), content);
+  }
+  fs::permissions(dir.File("locked"), fs::perms::owner_write, fs::perm_options::add);
+  if (privileged) GTEST_SKIP() << "this user may write into read-only directories";
 }
 
 // The parsed copy is trusted only for files last changed well before the

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ struct ReadRow {
   std::string_view expected;
   const char* wine_differs;  // why Wine's result differs from Windows', or null
 };
+
+// Failure messages name the row.
+void PrintTo(const ReadRow& row, std::ostream* out) { *out << row.name; }
 
 constexpr ReadRow kReadRows[] = {
     {"Plain", "[S]\r\nk=v\r\n"sv, "S", "k", "d", 64, "v"sv, nullptr},
@@ -201,6 +205,9 @@ struct WriteRow {
   std::string_view read_back;  // what a read of section/key then gives
   const char* wine_differs;
 };
+
+// Failure messages name the row.
+void PrintTo(const WriteRow& row, std::ostream* out) { *out << row.name; }
 
 constexpr WriteRow kWriteRows[] = {
     {"CreatesMissingFile", std::nullopt, "Sec", "key", "value", "[Sec]\r\nkey=value\r\n"sv,

@@ -4,6 +4,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+// <windows.h> maps WriteProfileString to WriteProfileStringA, the WIN.INI
+// writer; this file defines the seam function of that name.
+#undef WriteProfileString
+
 namespace orvak::platform {
 namespace {
 
