@@ -38,7 +38,9 @@ namespace orvak::platform {
 // (or a null out) writes nothing and returns 0. A null section or key
 // copies "" and returns 0. A null or empty file name gives the default.
 // Linux: quotes are removed before the cut, so a quoted value of exactly
-// capacity - 1 characters arrives whole; a value stops at a NUL byte.
+// capacity - 1 characters arrives whole; a value stops at a NUL byte; a
+// file that cannot be read (no permission, no memory for it) gives the
+// default.
 int32_t ReadProfileString(const char* section, const char* key, const char* default_value,
                           char* out, int32_t capacity, const char* file);
 
@@ -49,7 +51,7 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // line byte for byte. Leading white space of the value is not stored. The
 // directory must exist. False when the file cannot be written (missing
 // directory, no permission, a directory in its place), and for a null
-// section, key, value or file name.
+// section, key or value and a null or empty file name.
 //
 // Linux: also false, with nothing written, for what would corrupt the
 // file's structure: CR or LF anywhere, an empty (after trimming) section or

@@ -205,7 +205,13 @@ class LockedTarget {
  public:
   bool Lock(const std::string& target) {
     for (int attempt = 0; attempt < kMaxLockAttempts; ++attempt) {
-      if (!OpenOrCreate(target)) return false;
+      const int fd = OpenOrCreate(target);
+      if (fd < 0) {
+        // EEXIST: another writer created the file between the two opens.
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      fd_.Reset(fd);
       if (RetryOnInterrupt([&] { return flock(fd_.get(), LOCK_EX); }) != 0) return false;
       if (fstat(fd_.get(), &info_) != 0 || !S_ISREG(info_.st_mode)) return false;
       // A writer that held the lock meanwhile may have renamed a new file
@@ -224,18 +230,13 @@ class LockedTarget {
   bool created() const { return created_; }
 
  private:
-  bool OpenOrCreate(const std::string& target) {
-    for (;;) {
-      // O_NONBLOCK: a FIFO in the file's place must not hang the writer.
-      int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-      if (fd < 0 && errno == ENOENT) {
-        fd = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        created_ = fd >= 0;
-      }
-      fd_.Reset(fd);
-      return fd >= 0;
-    }
+  // O_NONBLOCK: a FIFO in the file's place must not hang the writer.
+  int OpenOrCreate(const std::string& target) {
+    int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    created_ = fd >= 0;
+    return fd;
   }
 
   UniqueFd fd_;

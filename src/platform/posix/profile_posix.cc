@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,13 +37,18 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
                           char* out, int32_t capacity, const char* file) {
   if (out == nullptr || capacity <= 0) return 0;
   if (section == nullptr || key == nullptr) return CopyOut("", out, capacity);
-  const std::shared_ptr<const profile::ParsedProfile> parsed =
-      profile::LoadProfile(profile::ToPosixPath(file));
-  if (parsed != nullptr) {
-    // Quotes go before the cut, so a quoted value that fits exactly is
-    // delivered whole.
-    const std::optional<std::string_view> value = parsed->Lookup(section, key);
-    if (value) return CopyOut(*value, out, capacity);
+  try {
+    const std::shared_ptr<const profile::ParsedProfile> parsed =
+        profile::LoadProfile(profile::ToPosixPath(file));
+    if (parsed != nullptr) {
+      // Quotes go before the cut, so a quoted value that fits exactly is
+      // delivered whole.
+      const std::optional<std::string_view> value = parsed->Lookup(section, key);
+      if (value) return CopyOut(*value, out, capacity);
+    }
+  } catch (const std::exception&) {
+    // No memory for the file's text: it reads as unreadable, and no
+    // exception reaches the callers' component slots.
   }
   return CopyOut(DefaultText(default_value), out, capacity);
 }
@@ -50,9 +56,15 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file) {
   if (section == nullptr || key == nullptr || value == nullptr) return false;
   if (!profile::IsStorableEntry(section, key, value)) return false;
-  return profile::UpdateProfile(profile::ToPosixPath(file), profile::TrimProfileSpace(section),
-                                profile::TrimProfileSpace(key),
-                                profile::TrimLeadingProfileSpace(value));
+  try {
+    return profile::UpdateProfile(profile::ToPosixPath(file), profile::TrimProfileSpace(section),
+                                  profile::TrimProfileSpace(key),
+                                  profile::TrimLeadingProfileSpace(value));
+  } catch (const std::exception&) {
+    // The temporary file and the lock went with the unwinding; the file
+    // keeps its old content.
+    return false;
+  }
 }
 
 }  // namespace orvak::platform
