@@ -6,6 +6,8 @@
 #include <bcrypt.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "platform/crypto.h"
 #include "platform/crypto_backend.h"
 
