@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/file_attributes.h"
@@ -189,6 +190,11 @@ TEST_F(FileTest, NeverOpensADirectory) {
 TEST_F(FileTest, ReadOnlyFileIsNotOpenedForWriting) {
   ReadOnlyFile read_only(dir_.Write("ro.txt", "keep"));
   const char* path = read_only.path().c_str();
+  // Windows refuses, the Linux build refuses also for a privileged user;
+  // Wine run by a privileged user lets the write through.
+  if (kPathSeparator == '\\' && std::ofstream(path, std::ios::app).is_open()) {
+    GTEST_SKIP() << "read-only attribute not enforced (Wine run by a privileged user)";
+  }
   const FileCreation creations[] = {FileCreation::kOpenExisting, FileCreation::kOpenAlways,
                                     FileCreation::kCreateAlways};
   for (FileCreation creation : creations) {

@@ -32,7 +32,15 @@ void AppendToFile(const char* path, const char* text, size_t length) {
   HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
+  // Wine 8 looks up the end and then writes there, so appends of several
+  // threads or processes can land on the same bytes. A lock on one byte far
+  // beyond any data lets one writer at a time through; Windows needs it
+  // not, and loses nothing by it.
+  OVERLAPPED far_byte{};
+  far_byte.OffsetHigh = 0x7FFFFFFF;
+  const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte) != FALSE;
   WriteOnce(file, text, length);
+  if (locked) UnlockFileEx(file, 0, 1, 0, &far_byte);
   CloseHandle(file);
 }
 
