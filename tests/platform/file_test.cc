@@ -372,6 +372,8 @@ TEST_F(FileTest, ClosedAndInvalidHandlesFail) {
     EXPECT_FALSE(ReadFromFile(file, buffer, sizeof(buffer), &count)) << label;
     EXPECT_EQ(count, 0u) << label;
     EXPECT_FALSE(WriteToFile(file, "x", 1, &count)) << label;
+    EXPECT_FALSE(ReadFromFile(file, buffer, 0, &count)) << label << ", nothing to read";
+    EXPECT_FALSE(WriteToFile(file, "", 0, &count)) << label << ", nothing to write";
     EXPECT_EQ(SeekFile32(file, 0, kFromStart), kSeekFailure) << label;
     EXPECT_NE(LastFileError(), 0u) << label;
     EXPECT_FALSE(SeekFile64(file, 0, kFromStart, nullptr)) << label;

@@ -143,12 +143,14 @@ int32_t CloseFileHandle(FileHandle file) {
 
 bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_count) {
   // Like ReadFile on a disk file: the whole request, unless the end of the
-  // file comes first.
+  // file comes first. One call at least, so that an empty request on a
+  // handle that cannot be read fails as well.
+  const int fd = Descriptor(file);
   uint32_t total = 0;
   bool ok = true;
-  while (total < size) {
-    const ssize_t got = RetryOnEintr(
-        [&] { return read(Descriptor(file), static_cast<char*>(buffer) + total, size - total); });
+  do {
+    const ssize_t got =
+        RetryOnEintr([&] { return read(fd, static_cast<char*>(buffer) + total, size - total); });
     if (got < 0) {
       RecordError(errno);
       ok = false;
@@ -156,26 +158,26 @@ bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_c
     }
     if (got == 0) break;
     total += static_cast<uint32_t>(got);
-  }
+  } while (total < size);
   if (read_count != nullptr) *read_count = total;
   return ok;
 }
 
 bool WriteToFile(FileHandle file, const void* buffer, uint32_t size, uint32_t* written) {
+  const int fd = Descriptor(file);
   uint32_t total = 0;
   bool ok = true;
-  while (total < size) {
-    const ssize_t put = RetryOnEintr([&] {
-      return write(Descriptor(file), static_cast<const char*>(buffer) + total, size - total);
-    });
-    if (put <= 0) {
-      // A write that makes no progress would repeat for ever.
+  do {
+    const ssize_t put = RetryOnEintr(
+        [&] { return write(fd, static_cast<const char*>(buffer) + total, size - total); });
+    // A write that makes no progress would repeat for ever.
+    if (put < 0 || (put == 0 && size > 0)) {
       RecordError(put < 0 ? errno : EIO);
       ok = false;
       break;
     }
     total += static_cast<uint32_t>(put);
-  }
+  } while (total < size);
   if (written != nullptr) *written = total;
   return ok;
 }
