@@ -11,6 +11,7 @@
 #include "platform/module_loader.h"
 #include "platform/recursive_lock.h"
 #include "runtime/log_line.h"
+#include "runtime/orvak_ptr.h"
 
 namespace orvak {
 namespace {
@@ -36,7 +37,7 @@ IComponentFactory* FindLoadedFactory() {
     platform::DebugOutput("Invoke CreateComponent() in OrvFact.dll return null.\n");
     return nullptr;
   }
-  return static_cast<IComponentFactory*>(factory);
+  return AsInterface<IComponentFactory>(factory);
 }
 
 // Holds the factory's lock, or this module's own when the factory gave a

@@ -50,7 +50,7 @@ IComponent* TOrvakPtr::Detach() {
 }
 
 FactoryHolder::FactoryHolder() {
-  component_ = static_cast<IComponentFactory*>(
+  component_ = AsInterface<IComponentFactory>(
       ObtainComponent(RegistryPath(), ID_COMPONENT_FACTORY, 1, &factory_));
 }
 

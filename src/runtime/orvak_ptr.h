@@ -14,6 +14,16 @@
 
 namespace orvak {
 
+// The interface of a component that the factory (another module) made.
+// Such an object is known only by its slot layout, not as a C++ object of
+// this module's types, so the pointer is taken as the interface of the ID it
+// was asked for, without a checked downcast. Every interface derives from
+// IComponent alone, so both pointers have the same address.
+template <class Interface>
+Interface* AsInterface(IComponent* component) {
+  return reinterpret_cast<Interface*>(component);
+}
+
 // Selects the holder constructor that obtains the registry service (991).
 struct RegistryServiceTag {};
 inline constexpr RegistryServiceTag kRegistryService{};
@@ -40,7 +50,7 @@ class TOrvakPtr {
   // the interface of the ID it asked for.
   template <class Interface>
   Interface* get() const {
-    return static_cast<Interface*>(component_);
+    return AsInterface<Interface>(component_);
   }
   // The factory that created the component (null when none was found).
   IComponentFactory* factory() const { return factory_; }

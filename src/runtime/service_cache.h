@@ -97,7 +97,7 @@ class ServiceCache {
   template <class Interface>
   static int32_t StoreAs(IComponent* component, Interface** out) {
     if (component == nullptr) return 0;
-    *out = static_cast<Interface*>(component);
+    *out = AsInterface<Interface>(component);
     return 1;
   }
   IComponent* GetService(uint32_t component_id, const char* registry_path);
