@@ -309,12 +309,6 @@ bool UpdateLockedTarget(const std::string& target, const LockedTarget& locked,
 
 }  // namespace
 
-std::string ToPosixPath(const char* file) {
-  std::string path = file == nullptr ? "" : file;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
 std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
   if (path.empty()) return nullptr;
   struct stat info;

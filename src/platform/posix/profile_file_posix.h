@@ -13,9 +13,6 @@
 
 namespace orvak::platform::profile {
 
-// The file name with every '\' turned into '/'. Null gives "".
-std::string ToPosixPath(const char* file);
-
 // The parsed content of the regular file at path, or null when it cannot be
 // read (missing, not a regular file, no permission, UTF-16). A parsed copy
 // is reused while the file keeps its device, inode, size and modification

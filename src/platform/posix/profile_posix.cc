@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/native_path_posix.h"
 #include "platform/posix/profile_file_posix.h"
 #include "platform/posix/profile_parser_posix.h"
 
@@ -20,6 +21,14 @@ int32_t CopyOut(std::string_view text, char* out, int32_t capacity) {
   memcpy(out, text.data(), length);
   out[length] = '\0';
   return static_cast<int32_t>(length);
+}
+
+// The file's name for the system; "" (no file) when it is null or longer
+// than any path the system takes.
+std::string ProfilePath(const char* file) {
+  if (file == nullptr) return std::string();
+  const NativePath path(file);
+  return path.ok() ? std::string(path.c_str()) : std::string();
 }
 
 // The default as Windows delivers it: trailing spaces (only 0x20) dropped,
@@ -39,7 +48,7 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
   if (section == nullptr || key == nullptr) return CopyOut("", out, capacity);
   try {
     const std::shared_ptr<const profile::ParsedProfile> parsed =
-        profile::LoadProfile(profile::ToPosixPath(file));
+        profile::LoadProfile(ProfilePath(file));
     if (parsed != nullptr) {
       // Quotes go before the cut, so a quoted value that fits exactly is
       // delivered whole.
@@ -57,7 +66,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   if (section == nullptr || key == nullptr || value == nullptr) return false;
   if (!profile::IsStorableEntry(section, key, value)) return false;
   try {
-    return profile::UpdateProfile(profile::ToPosixPath(file), profile::TrimProfileSpace(section),
+    return profile::UpdateProfile(ProfilePath(file), profile::TrimProfileSpace(section),
                                   profile::TrimProfileSpace(key),
                                   profile::TrimLeadingProfileSpace(value));
   } catch (const std::exception&) {
