@@ -50,7 +50,9 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // (the stored spelling of section and key stays) and keeping every other
 // line byte for byte. Leading white space of the value is not stored. The
 // directory must exist. False when the file cannot be written (missing
-// directory, no permission, a directory in its place), and for a null
+// directory, no permission, a read-only file, a directory in its place;
+// Linux: a file without any write permission bit is read-only, also for a
+// privileged user, as the attribute is on Windows), and for a null
 // section, key or value and a null or empty file name.
 //
 // Linux: also false, with nothing written, for what would corrupt the

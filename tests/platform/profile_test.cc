@@ -301,9 +301,9 @@ TEST(ProfileWrite, ReadOnlyFileIsRefused) {
   const std::string file = dir.Write("ro.ini", content);
   fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  if (WritableAnyway(file)) {
+  if (RunningUnderWine() && WritableAnyway(file)) {
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-    GTEST_SKIP() << "this user may write read-only files";
+    GTEST_SKIP() << "Wine differs from Windows: it lets a privileged user write a read-only file";
   }
   EXPECT_FALSE(WriteProfileString("S", "k", "2", file.c_str()));
   EXPECT_EQ(ReadFileText(file), content);

@@ -214,6 +214,12 @@ class LockedTarget {
       fd_.Reset(fd);
       if (RetryOnInterrupt([&] { return flock(fd_.get(), LOCK_EX); }) != 0) return false;
       if (fstat(fd_.get(), &info_) != 0 || !S_ISREG(info_.st_mode)) return false;
+      // A file without any write permission bit is read-only, which Windows
+      // refuses to every user, a privileged one included.
+      if (!created_ && (info_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+      }
       // A writer that held the lock meanwhile may have renamed a new file
       // over the target: this lock then guards a file nobody reads.
       struct stat now;

@@ -30,8 +30,9 @@ std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path);
 // identity checked after locking, so concurrent writers in other threads and
 // processes lose nothing. True when the new text is on disk, or when the
 // stored value already equals value (nothing written). False on every
-// failure; the file then keeps its old content. A writable file in a
-// read-only directory cannot be replaced and gives false.
+// failure; the file then keeps its old content. A file without any write
+// permission bit is refused (read-only, whoever writes), and so is a
+// writable file in a read-only directory, which cannot be replaced.
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value);
 
