@@ -43,20 +43,29 @@ void LogFormattedLine(benchmark::State& state) {
 }
 BENCHMARK(LogFormattedLine);
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Keeps each benchmark's real and CPU time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions, the median (reported after the single runs) wins.
+    for (const Run& run : runs) {
+      if (run.aggregate_name.empty() || run.aggregate_name == "median") {
+        times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  double Time(const std::string& name) const {
+  struct Times {
+    double real = 0.0;
+    double cpu = 0.0;
+  };
+  Times Time(const std::string& name) const {
     auto found = times_.find(name);
-    return found != times_.end() ? found->second : 0.0;
+    return found != times_.end() ? found->second : Times{};
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace
@@ -65,10 +74,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double disabled = reporter.Time(kDisabled);
-  const double formatting = reporter.Time(kFormatting);
-  if (disabled > 0.0 && formatting > 0.0) {
-    printf("formatting call / call with both masks 0: %.1fx\n", formatting / disabled);
+  const RatioReporter::Times disabled = reporter.Time(kDisabled);
+  const RatioReporter::Times formatting = reporter.Time(kFormatting);
+  if (disabled.real > 0.0 && disabled.cpu > 0.0) {
+    printf("formatting call / call with both masks 0: %.1fx real time, %.1fx CPU time\n",
+           formatting.real / disabled.real, formatting.cpu / disabled.cpu);
   }
   benchmark::Shutdown();
   return 0;
