@@ -1,7 +1,5 @@
 #include "factory/factory_config.h"
 
-#include <string.h>
-
 #include "module/bounded_string.h"
 #include "module/config_chain.h"
 #include "platform/profile.h"
