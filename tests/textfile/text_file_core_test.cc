@@ -9,27 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "orvak/text_file.h"
 #include "platform/file.h"
 #include "support/temp_dir.h"
+#include "textfile/open_descriptors.h"
 
 namespace orvak::testing {
 namespace {
-
-// Open descriptors of this process, or -1 where the system does not list
-// them (/proc/self/fd is Linux's list).
-int CountOpenDescriptors() {
-  std::error_code error;
-  std::filesystem::directory_iterator it("/proc/self/fd", error);
-  if (error) return -1;
-  int count = 0;
-  for (; it != std::filesystem::directory_iterator(); it.increment(error)) ++count;
-  return count;
-}
 
 int32_t WriteFormatted(TextFileCore& core, const char* format, ...) {
   va_list args;
