@@ -3,30 +3,20 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdint.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <utility>
-#include <vector>
+
+#include "platform/posix/profile_io_posix.h"
 
 namespace orvak::platform::profile {
 namespace {
 
-// File timestamps come from a clock that advances in ticks of a few
-// milliseconds, so an outside edit in the same tick that keeps the size
-// would keep the whole stamp. A parsed copy is kept only when the file's
-// modification time lies further back than this when the read began: any
-// later edit then carries a newer time.
-constexpr int64_t kStampSettleNs = 50'000'000;
-constexpr size_t kMaxParsedCopies = 16;
 // Links followed before giving up, as the kernel's own limit.
 constexpr int kMaxLinkHops = 40;
 // Writers that find the file replaced while they waited for the lock try
@@ -35,74 +25,9 @@ constexpr int kMaxLockAttempts = 1000;
 // Room kept in a temporary file name for the "." prefix and the suffix.
 constexpr size_t kMaxTempBaseName = NAME_MAX - 16;
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { Reset(); }
-
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  // Closes and reports the result, which for a written file is the last
-  // chance to learn of a failed write-back.
-  bool Close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// What identifies one version of a file.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modified_ns = 0;
-
-  bool operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified_ns == other.modified_ns;
-  }
-};
-
-FileStamp StampOf(const struct stat& info) {
-  return FileStamp{
-      info.st_dev, info.st_ino, info.st_size,
-      static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-int64_t NowNs() {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-template <typename Call>
-auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
-bool ReadAll(int fd, off_t size_hint, std::string* text) {
-  text->clear();
-  text->reserve(static_cast<size_t>(std::max<off_t>(size_hint, 0)));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t count = RetryOnInterrupt([&] { return read(fd, chunk, sizeof(chunk)); });
-    if (count < 0) return false;
-    if (count == 0) return true;
-    text->append(chunk, static_cast<size_t>(count));
-  }
-}
+// Serialises this process's writers; the flock covers other processes.
+// Constant-initialised and trivially destroyed, so usable at any time.
+std::mutex g_write_mutex;
 
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -120,64 +45,6 @@ std::string DirectoryOf(const std::string& path) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The most recently used parsed files, newest first.
-class ParsedCopies {
- public:
-  std::shared_ptr<const ParsedProfile> Find(const std::string& path, const FileStamp& stamp) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = copies_.begin(); it != copies_.end(); ++it) {
-      if (it->path != path) continue;
-      if (!(it->stamp == stamp)) return nullptr;
-      std::rotate(copies_.begin(), it, it + 1);
-      return copies_.front().profile;
-    }
-    return nullptr;
-  }
-
-  void Keep(const std::string& path, const FileStamp& stamp,
-            std::shared_ptr<const ParsedProfile> profile) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    EraseLocked(path);
-    if (copies_.size() == kMaxParsedCopies) copies_.pop_back();
-    copies_.insert(copies_.begin(), Copy{path, stamp, std::move(profile)});
-  }
-
-  void Forget(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    EraseLocked(path);
-  }
-
- private:
-  struct Copy {
-    std::string path;
-    FileStamp stamp;
-    std::shared_ptr<const ParsedProfile> profile;
-  };
-
-  void EraseLocked(const std::string& path) {
-    copies_.erase(std::remove_if(copies_.begin(), copies_.end(),
-                                 [&](const Copy& copy) { return copy.path == path; }),
-                  copies_.end());
-  }
-
-  std::mutex mutex_;
-  std::vector<Copy> copies_;
-};
-
-struct ProfileState {
-  // Serialises this process's writers; the flock covers other processes.
-  std::mutex write_mutex;
-  ParsedCopies copies;
-};
-
-// Never destroyed: a host may still read its configuration from its own
-// static destructors, which can run after this module's.
-ProfileState& State() {
-  alignas(ProfileState) static unsigned char storage[sizeof(ProfileState)];
-  static ProfileState* const state = new (storage) ProfileState();
-  return *state;
 }
 
 // The file that path finally names, following symbolic links; a missing
@@ -315,36 +182,10 @@ bool UpdateLockedTarget(const std::string& target, const LockedTarget& locked,
 
 }  // namespace
 
-std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
-  if (path.empty()) return nullptr;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  ParsedCopies& copies = State().copies;
-  if (auto copy = copies.Find(path, StampOf(info))) return copy;
-
-  const int64_t read_start_ns = NowNs();
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat before;
-  if (fd.get() < 0 || fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
-  std::string text;
-  struct stat after;
-  if (!ReadAll(fd.get(), before.st_size, &text) || fstat(fd.get(), &after) != 0 ||
-      HasUtf16Bom(text)) {
-    return nullptr;
-  }
-  auto profile = std::make_shared<const ParsedProfile>(std::move(text));
-  const FileStamp stamp = StampOf(before);
-  if (stamp == StampOf(after) && stamp.modified_ns < read_start_ns - kStampSettleNs) {
-    copies.Keep(path, stamp, profile);
-  }
-  return profile;
-}
-
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value) {
   if (path.empty()) return false;
-  ProfileState& state = State();
-  std::lock_guard<std::mutex> lock(state.write_mutex);
+  std::lock_guard<std::mutex> lock(g_write_mutex);
   std::string target;
   if (!ResolveLinks(path, &target)) return false;
   LockedTarget locked;
@@ -356,7 +197,6 @@ bool UpdateProfile(const std::string& path, std::string_view section, std::strin
     // Leave no empty file behind for a write that did not happen.
     unlink(target.c_str());
   }
-  state.copies.Forget(path);
   return written;
 }
 

@@ -1,24 +1,15 @@
-// Profile files on disk for the Linux profile functions: the cached read and
-// the locked, atomic read-modify-write.
+// Writing the Linux profile files: the locked, atomic read-modify-write.
 //
 // Thread safety: every function may be called from any thread.
 #ifndef ORVAK_PLATFORM_POSIX_PROFILE_FILE_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_PROFILE_FILE_POSIX_H_
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/posix/profile_parser_posix.h"
 
 namespace orvak::platform::profile {
-
-// The parsed content of the regular file at path, or null when it cannot be
-// read (missing, not a regular file, no permission, UTF-16). A parsed copy
-// is reused while the file keeps its device, inode, size and modification
-// time, and only once that time lies far enough in the past that an edit
-// within the same timestamp tick cannot hide behind it.
-std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path);
 
 // Writes key=value into section of the file at path (ApplyWrite; the
 // arguments must be trimmed and storable), creating the file when it is
