@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_rules.h"
+
 namespace orvak::testing {
 
-// The count, or -1 where the system does not list them (/proc/self/fd is
-// Linux's list; Windows has none a test may read without the system header).
+// The count, or -1 where the system does not list them. /proc/self/fd is
+// Linux's list; a Windows program under Wine can see the list of the Wine
+// process, whose own descriptors come and go, so Windows builds count none.
 inline int CountOpenDescriptors() {
+  if (platform::kPathSeparator != '/') return -1;
   std::error_code error;
   std::filesystem::directory_iterator it("/proc/self/fd", error);
   if (error) return -1;

@@ -172,16 +172,24 @@ TEST_F(TextFileComponentTest, ReleaseClosesTheOpenFile) {
 
 TEST_F(TextFileComponentTest, ManyComponentsLeaveNoHandleBehind) {
   const int before = CountOpenDescriptors();
-  if (before < 0) GTEST_SKIP() << "this system does not list open descriptors";
-  const std::string path = dir_.Write("many.txt", "line\r\n");
+  const std::string read = dir_.Write("many.txt", "line\r\n");
+  const std::string written = dir_.File("out.txt");
   for (int i = 0; i < 50; ++i) {
     ITextFile* file = Module().Create();
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->OpenRead(path.c_str()), 1);
-    ASSERT_EQ(file->OpenWrite(dir_.File("out.txt").c_str(), i % 2), 1);
+    ASSERT_EQ(file->OpenRead(read.c_str()), 1);
+    ASSERT_EQ(file->OpenWrite(written.c_str(), i % 2), 1);
+    if (i % 3 == 0) {
+      ASSERT_EQ(file->OpenRead(read.c_str()), 1);
+    }
     file->Release(0);
   }
-  EXPECT_EQ(CountOpenDescriptors(), before);
+  if (before >= 0) {
+    EXPECT_EQ(CountOpenDescriptors(), before);
+  }
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::remove(read, error)) << error.message();
+  EXPECT_TRUE(std::filesystem::remove(written, error)) << error.message();
 }
 
 }  // namespace

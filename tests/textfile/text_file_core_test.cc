@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -347,23 +348,35 @@ TEST_F(TextFileCoreTest, AFailedOpenClosesTheFileOpenBefore) {
   EXPECT_EQ(core.mode(), TEXT_FILE_CLOSED);
 }
 
+// Descriptors are counted where the system lists them. On Windows the share
+// modes tell: a reader and a writer of one file exclude each other, and an
+// open file cannot be deleted.
 TEST_F(TextFileCoreTest, NeverHoldsTwoHandlesAndLeaksNone) {
   const int before = CountOpenDescriptors();
-  if (before < 0) GTEST_SKIP() << "this system does not list open descriptors";
+  auto expect_open = [&](int count) {
+    if (before >= 0) {
+      EXPECT_EQ(CountOpenDescriptors(), before + count);
+    }
+  };
   dir_.Write("file.txt", "abc");
   {
     TextFileCore core;
     ASSERT_EQ(core.OpenRead(path_.c_str()), 1);
-    EXPECT_EQ(CountOpenDescriptors(), before + 1);
+    expect_open(1);
     ASSERT_EQ(core.OpenRead(path_.c_str()), 1);
-    EXPECT_EQ(CountOpenDescriptors(), before + 1);
+    expect_open(1);
     ASSERT_EQ(core.OpenWrite(path_.c_str(), 1), 1);
-    EXPECT_EQ(CountOpenDescriptors(), before + 1);
+    expect_open(1);
+    ASSERT_EQ(core.OpenRead(path_.c_str()), 1);
+    expect_open(1);
     EXPECT_EQ(core.OpenRead(dir_.File("missing").c_str()), 0);
-    EXPECT_EQ(CountOpenDescriptors(), before);
+    expect_open(0);
     ASSERT_EQ(core.OpenRead(path_.c_str()), 1);
   }
-  EXPECT_EQ(CountOpenDescriptors(), before) << "the destructor closes";
+  expect_open(0);
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::remove(path_, error))
+      << "the destructor closes: " << error.message();
 }
 
 }  // namespace
