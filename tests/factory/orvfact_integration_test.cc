@@ -1,12 +1,13 @@
 // Both real modules loaded as a host loads them, with the configuration the
-// build writes beside them (bin/Orvak.ini): components created through the
-// component module, services and a text file component through the
-// factory, everything released, and the component module's live map empty
+// build writes beside them (bin/Orvak.ini): one of each component the
+// component module offers created through it, the services and a text file
+// component through the factory, everything released, and the component module's live map empty
 // after exactly one unload request. The modules' debugger output goes
 // where ORVAK_DEBUG_OUTPUT says, which ctest sets for this program.
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,9 +44,10 @@ class OrvFactIntegrationTest : public ::testing::Test {
     ASSERT_NE(fact_, nullptr);
     util_create_ = Export<OrvakCreateComponentFn>(util_, "CreateComponent");
     util_can_unload_ = Export<OrvakDllCanUnloadNowFn>(util_, "OrvakDllCanUnloadNow");
+    util_list_ids_ = Export<OrvakGetComponentIDsFn>(util_, "GetComponentIDs");
     auto set_registry = Export<OrvakSetDLLRegistryFn>(util_, "SetDLLRegistry");
     auto fact_create = Export<OrvakCreateComponentFn>(fact_, "CreateComponent");
-    ASSERT_TRUE(util_create_ && util_can_unload_ && set_registry && fact_create);
+    ASSERT_TRUE(util_create_ && util_can_unload_ && util_list_ids_ && set_registry && fact_create);
     set_registry("");  // the configuration beside the host
     factory_ = static_cast<IComponentFactory*>(fact_create(ID_COMPONENT_FACTORY, 0));
     ASSERT_NE(factory_, nullptr);
@@ -66,34 +68,42 @@ class OrvFactIntegrationTest : public ::testing::Test {
   platform::ModuleHandle fact_ = nullptr;
   OrvakCreateComponentFn util_create_ = nullptr;
   OrvakDllCanUnloadNowFn util_can_unload_ = nullptr;
+  OrvakGetComponentIDsFn util_list_ids_ = nullptr;
   IComponentFactory* factory_ = nullptr;
 };
 
 TEST_F(OrvFactIntegrationTest, HostCreatesThroughBothModulesAndReleasesEverything) {
-  GTEST_SKIP() << "the module's components (113, 178, 183) are not built yet";
+  // One of each component the module offers, as a host that lists them.
+  uint32_t ids[16] = {};
+  const uint32_t offered = util_list_ids_(ids, 16);
+  ASSERT_LE(offered, 16u);
+  if (std::find(ids, ids + offered, static_cast<uint32_t>(ID_TEXT_FILE)) == ids + offered) {
+    GTEST_SKIP() << "the module does not offer component 183 yet (no creator registered)";
+  }
   std::vector<IComponent*> components;
-  for (uint32_t id : {ID_INI_STORE, ID_FILE_SYSTEM, ID_TEXT_FILE}) {
-    IComponent* component = util_create_(id, 7);
-    ASSERT_NE(component, nullptr) << "component " << id << " from the module";
-    EXPECT_EQ(component->GetComponentID(), id);
+  for (uint32_t i = 0; i < offered; ++i) {
+    IComponent* component = util_create_(ids[i], 7);
+    ASSERT_NE(component, nullptr) << "component " << ids[i] << " from the module";
+    EXPECT_EQ(component->GetComponentID(), ids[i]);
     components.push_back(component);
   }
+  std::vector<IComponent*> services;
   for (uint32_t id :
        {ID_MEMORY_SERVICE, ID_CRYPT_SERVICE, ID_HASH_SERVICE, ID_REGISTRY_SERVICE, ID_TEXT_FILE}) {
     IComponent* component = factory_->CreateInstance(id, "");
     ASSERT_NE(component, nullptr) << "component " << id << " from the factory";
     EXPECT_EQ(component->GetComponentID(), id);
     component->SetAutoRelease(0);
-    components.push_back(component);
+    services.push_back(component);
   }
   EXPECT_EQ(util_can_unload_(), 0);
 
   // The services do their work across the module boundary.
-  auto* memory = static_cast<IMemoryService*>(components[3]);
+  auto* memory = static_cast<IMemoryService*>(services[0]);
   void* block = memory->Allocate(ID_INI_STORE, 64);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(memory->Free(block), 1);
-  auto* crypt = static_cast<ICryptService*>(components[4]);
+  auto* crypt = static_cast<ICryptService*>(services[1]);
   const uint8_t key[16] = {7};
   uint8_t blob[1024] = {};
   int32_t blob_length = sizeof(blob);
@@ -104,6 +114,8 @@ TEST_F(OrvFactIntegrationTest, HostCreatesThroughBothModulesAndReleasesEverythin
   EXPECT_STREQ(reinterpret_cast<char*>(plain), "Ann");
 
   for (IComponent* component : components) component->Release(0);
+  EXPECT_EQ(util_can_unload_(), 0);  // the text file component of the factory lives on
+  for (IComponent* component : services) component->Release(0);
   EXPECT_EQ(util_can_unload_(), 1);
   std::string messages = testing::ReadFileText(output_);
   EXPECT_EQ(CountOccurrences(messages, "OrvFact: unload request"), 1) << messages;
