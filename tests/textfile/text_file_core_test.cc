@@ -241,6 +241,24 @@ TEST_F(TextFileCoreTest, OpenWriteCreatesEmptiesOrAppends) {
   }
 }
 
+// A sparse file of 4 GiB and 3 bytes: appending goes to its end, not over
+// its first bytes (a 32-bit move to the end would fail there), and GetSize
+// gives the low 32 bits of the size.
+TEST_F(TextFileCoreTest, AppendingToAFileOf4GiBOrMoreWritesAtItsEnd) {
+  const uint64_t size = (uint64_t{1} << 32) + 3;
+  dir_.Write("file.txt", "abc");
+  std::filesystem::resize_file(path_, size);
+  TextFileCore core;
+  ASSERT_EQ(core.OpenWrite(path_.c_str(), 1), 1);
+  EXPECT_EQ(core.WriteLine("z"), 1);
+  EXPECT_EQ(core.GetSize(), 6u);
+  core.Close();
+  EXPECT_EQ(std::filesystem::file_size(path_), size + 3);
+  char start[4] = {};
+  std::ifstream(path_, std::ios::binary).read(start, 3);
+  EXPECT_STREQ(start, "abc");
+}
+
 TEST_F(TextFileCoreTest, AFileOpenForWritingReadsAsEmpty) {
   TextFileCore core;
   dir_.Write("file.txt", "abc\r\n");

@@ -90,17 +90,21 @@ bool BufferedFile::Refill() {
   return true;
 }
 
-bool BufferedFile::MoveBack(uint64_t distance) {
+bool BufferedFile::Seek64(int64_t distance, int32_t origin) {
   if (!IsOpen()) return false;
-  const int64_t logical = LogicalPosition();
-  if (distance > static_cast<uint64_t>(logical)) return false;
-  const int64_t target = logical - static_cast<int64_t>(distance);
-  if (WindowHolds(target)) {
-    cursor_ = static_cast<uint32_t>(target - window_start_);
-    return true;
+  // Moves within the window, bounded so that the sum cannot overflow.
+  if ((origin == kFromStart || origin == kFromCurrent) && distance >= -int64_t{UINT32_MAX} &&
+      distance <= int64_t{UINT32_MAX}) {
+    const int64_t target = origin == kFromStart ? distance : LogicalPosition() + distance;
+    if (WindowHolds(target)) {
+      cursor_ = static_cast<uint32_t>(target - window_start_);
+      return true;
+    }
   }
-  if (!platform::SeekFile64(file_, target, kFromStart, /*position=*/nullptr)) return false;
-  EmptyWindowAt(target);
+  if (!ReturnPlatformToLogical()) return false;
+  int64_t position = 0;
+  if (!platform::SeekFile64(file_, distance, origin, &position)) return false;
+  EmptyWindowAt(position);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // BufferedFile: one platform file, read through a buffer of its own.
 //
 // Every position a caller can observe (Seek32 with any origin, the position
-// after Fill/Consume, MoveBack, Read, Write) is exactly the position the
+// after Fill/Consume, Seek64, Read, Write) is exactly the position the
 // platform file would report had every consumed byte been read by a platform
 // call of its own. Bytes are read ahead only into the buffer; nothing read
 // ahead is ever counted as consumed.
@@ -50,10 +50,10 @@ class BufferedFile {
   // Consumes n bytes of the last Fill(); n must not exceed its size.
   void Consume(size_t n) { cursor_ += static_cast<uint32_t>(n); }
 
-  // Moves the logical position back by distance bytes (a 64-bit move from
-  // the current position). False, position unchanged, when that would go
-  // before the start or the platform move fails.
-  bool MoveBack(uint64_t distance);
+  // A 64-bit move (SetFilePointerEx) by distance from origin (0 start, 1 the
+  // logical position, 2 end). False, position unchanged, when the platform
+  // refuses it: closed, a bad origin, a target before the start.
+  bool Seek64(int64_t distance, int32_t origin);
 
   // The platform's 32-bit move (SetFilePointer without a high part) from
   // the logical position: the new position, or platform::kSeekFailure with

@@ -57,7 +57,9 @@ int32_t TextFileCore::OpenWrite(const char* path, int32_t append) {
   const FileCreation creation = append ? FileCreation::kOpenAlways : FileCreation::kCreateAlways;
   if (!file_.Open(path, FileAccess::kWrite, creation)) return 0;
   mode_ = TEXT_FILE_WRITING;
-  if (append) file_.Seek32(0, SEEK_FROM_END);
+  // A 64-bit move: a 32-bit one fails on a file of 4 GiB or more and would
+  // leave the writes at the start of the file, over its content.
+  if (append) file_.Seek64(0, SEEK_FROM_END);
   return 1;
 }
 
@@ -118,11 +120,11 @@ int32_t TextFileCore::PeekLineLength() {
     count += taken;
     if (taken < limit) break;
     if (count == kPeekLimit) {
-      file_.MoveBack(kPeekLimit);
+      file_.Seek64(-static_cast<int64_t>(kPeekLimit), SEEK_FROM_CURRENT);
       return -1;
     }
   }
-  file_.MoveBack(count);
+  file_.Seek64(-static_cast<int64_t>(count), SEEK_FROM_CURRENT);
   return static_cast<int32_t>(count);
 }
 
