@@ -38,6 +38,10 @@ class OrvFactIntegrationTest : public ::testing::Test {
     output_ = output;
     std::filesystem::remove(output_);
 
+    // Loaded for the rest of the process, as a real host keeps them: the
+    // component module holds the factory module for good anyway, and
+    // unloading the component module would drop the parsed configuration
+    // copies that its profile functions keep for the life of the process.
     util_ = platform::LoadModule(testing::UtilModulePath().c_str());
     fact_ = platform::LoadModule(testing::FactoryModulePath().c_str());
     ASSERT_NE(util_, nullptr);
@@ -51,11 +55,6 @@ class OrvFactIntegrationTest : public ::testing::Test {
     set_registry("");  // the configuration beside the host
     factory_ = static_cast<IComponentFactory*>(fact_create(ID_COMPONENT_FACTORY, 0));
     ASSERT_NE(factory_, nullptr);
-  }
-
-  void TearDown() override {
-    if (util_ != nullptr) platform::UnloadModule(util_);
-    if (fact_ != nullptr) platform::UnloadModule(fact_);
   }
 
   template <typename Fn>
