@@ -61,6 +61,11 @@ class ComponentBase : public Interface, public ServiceCache {
     const uint32_t component_id = this->GetComponentID();
     // Kept only as the map's key: the object is gone when it is used.
     IComponent* const former_address = InterfacePointer();
+    // Freeing the memory and removing its key are one step for the live
+    // map: otherwise a component created on another thread in between could
+    // get the same address, have its record replaced by this removal and
+    // later be reported as unknown.
+    ModuleLockGuard map_guard;
     delete this;
     RemoveLiveComponent(former_address, component_id != ID_COMPONENT_FACTORY ? 1 : 0);
   }

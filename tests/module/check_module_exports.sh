@@ -11,7 +11,7 @@ case "$module" in
   *.dll)
     objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
     actual=$("$objdump" -p "$module" | awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next}
-                                            on && /^\s*\[/ {print $NF; next}
+                                            on && /^[ \t]*\[/ {print $NF; next}
                                             on && NF == 0 {on=0}' | sort) ;;
   *) echo "unknown module kind: $module"; exit 2 ;;
 esac
