@@ -1,4 +1,5 @@
 // Load, process attach and process detach of the module.
+#include "components/textfile/text_file_component.h"
 #include "module/creator_table.h"
 #include "module/live_components.h"
 #include "module/module_state.h"
@@ -12,7 +13,10 @@ namespace {
 // lists them. The first AddCreator initialises the module lock.
 class ComponentRegistration {
  public:
-  ComponentRegistration() { InitLiveComponents(); }
+  ComponentRegistration() {
+    InitLiveComponents();
+    AddCreator(ID_TEXT_FILE, CreateTextFileComponent);
+  }
 };
 
 ComponentRegistration g_component_registration;

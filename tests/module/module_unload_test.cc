@@ -23,6 +23,10 @@ Function Export(platform::ModuleHandle module, const char* name) {
   return reinterpret_cast<Function>(platform::FindSymbol(module, name));
 }
 
+// The components left alive at unload; kept reachable, as a host that
+// unloads too early would keep them.
+IComponent* g_left_alive[2];
+
 // The debugger output written since `from`.
 std::string OutputSince(const std::string& file, size_t from) {
   const std::string text = testing::ReadFileText(file);
@@ -50,8 +54,10 @@ TEST(ModuleUnloadTest, LeakedComponentsAreReportedAtUnload) {
   ASSERT_NE(module, nullptr);
   Export<OrvakSetFactoryHandleFn>(module, "SetFactoryHandle")(factory.handle());
   auto create = Export<OrvakCreateComponentFn>(module, "CreateComponent");
-  ASSERT_NE(create(ID_TEXT_FILE, 0x11), nullptr);
-  ASSERT_NE(create(ID_TEXT_FILE, 0x22), nullptr);
+  g_left_alive[0] = create(ID_TEXT_FILE, 0x11);
+  g_left_alive[1] = create(ID_TEXT_FILE, 0x22);
+  ASSERT_NE(g_left_alive[0], nullptr);
+  ASSERT_NE(g_left_alive[1], nullptr);
   ASSERT_TRUE(platform::UnloadModule(module));
 
   const std::string report = OutputSince(log, start);
