@@ -6,16 +6,16 @@
 //     (three HMAC-SHA-256 and an AES-128-GCM encryption, two HMACs and a
 //     decryption);
 //   - MD5 of a 32-byte key through the hash service against EVP_Digest.
-// Prints each ratio: what the service layer adds.
+// Prints each ratio (real and CPU time; with repetitions, of the medians):
+// what the service layer adds.
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/time_ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "factory/component_factory.h"
 #include "factory/sealed_blob.h"
@@ -126,29 +126,13 @@ void OpenSslMd5Of32(benchmark::State& state) {
 }
 BENCHMARK(OpenSslMd5Of32);
 
-// Keeps each benchmark's CPU time per iteration for the ratios (the
-// machine may be shared: wall time would count other processes).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Time(const std::string& name) const {
-    auto found = times_.find(name);
-    return found != times_.end() ? found->second : 0.0;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* what, const char* service,
-                const char* direct) {
-  const double service_time = reporter.Time(service);
-  const double direct_time = reporter.Time(direct);
-  if (service_time > 0.0 && direct_time > 0.0) {
-    printf("%s: service / OpenSSL directly: %.2fx\n", what, service_time / direct_time);
+void PrintRatio(const orvak::bench::TimeRatioReporter& reporter, const char* what,
+                const char* service, const char* direct) {
+  const auto service_time = reporter.Time(service);
+  const auto direct_time = reporter.Time(direct);
+  if (direct_time.real > 0.0 && direct_time.cpu > 0.0) {
+    printf("%s: service / OpenSSL directly: %.2fx real time, %.2fx CPU time\n", what,
+           service_time.real / direct_time.real, service_time.cpu / direct_time.cpu);
   }
 }
 
@@ -156,7 +140,7 @@ void PrintRatio(const RatioReporter& reporter, const char* what, const char* ser
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  orvak::bench::TimeRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatio(reporter, "encrypt + decrypt of 64 bytes", kServiceCrypt, kDirectCrypt);
   PrintRatio(reporter, "MD5 of 32 bytes", kServiceHash, kDirectHash);

@@ -4,10 +4,7 @@
 // nothing but the formatting is paid). Prints the ratio of the two.
 #include <stdio.h>
 
-#include <map>
-#include <string>
-#include <vector>
-
+#include "bench/time_ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "orvak/factory.h"
 #include "runtime/component_log.h"
@@ -43,39 +40,14 @@ void LogFormattedLine(benchmark::State& state) {
 }
 BENCHMARK(LogFormattedLine);
 
-// Keeps each benchmark's real and CPU time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions, the median (reported after the single runs) wins.
-    for (const Run& run : runs) {
-      if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  struct Times {
-    double real = 0.0;
-    double cpu = 0.0;
-  };
-  Times Time(const std::string& name) const {
-    auto found = times_.find(name);
-    return found != times_.end() ? found->second : Times{};
-  }
-
- private:
-  std::map<std::string, Times> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  orvak::bench::TimeRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const RatioReporter::Times disabled = reporter.Time(kDisabled);
-  const RatioReporter::Times formatting = reporter.Time(kFormatting);
+  const orvak::bench::TimeRatioReporter::Times disabled = reporter.Time(kDisabled);
+  const orvak::bench::TimeRatioReporter::Times formatting = reporter.Time(kFormatting);
   if (disabled.real > 0.0 && disabled.cpu > 0.0) {
     printf("formatting call / call with both masks 0: %.1fx real time, %.1fx CPU time\n",
            formatting.real / disabled.real, formatting.cpu / disabled.cpu);
