@@ -76,9 +76,7 @@ TEST_F(OrvFactIntegrationTest, HostCreatesThroughBothModulesAndReleasesEverythin
   uint32_t ids[16] = {};
   const uint32_t offered = util_list_ids_(ids, 16);
   ASSERT_LE(offered, 16u);
-  if (std::find(ids, ids + offered, static_cast<uint32_t>(ID_TEXT_FILE)) == ids + offered) {
-    GTEST_SKIP() << "the module does not offer component 183 yet (no creator registered)";
-  }
+  ASSERT_NE(std::find(ids, ids + offered, static_cast<uint32_t>(ID_TEXT_FILE)), ids + offered);
   std::vector<IComponent*> components;
   for (uint32_t i = 0; i < offered; ++i) {
     IComponent* component = util_create_(ids[i], 7);
