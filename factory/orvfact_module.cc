@@ -8,6 +8,7 @@
 #include "orvak/exports.h"
 #include "orvak/ids.h"
 #include "platform/module_entry.h"
+#include "platform/profile.h"
 #include "platform_export.h"
 
 namespace orvak {
@@ -29,6 +30,7 @@ void OnModuleDetach() {
   std::unique_ptr<fact::ComponentFactory> factory(g_factory);
   g_factory = nullptr;
   if (factory != nullptr) factory->memory_ledger().ReportLeaks();
+  platform::DropProfileCache();
 }
 
 }  // namespace orvak

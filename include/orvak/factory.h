@@ -1,7 +1,8 @@
 // The factory module's side: the component factory (361) and the services it
 // creates, as the component module calls them. Slots 0-4 of each are the
 // common IComponent slots. Every slot that takes a length or capacity takes a
-// signed 32-bit value and fails (returns 0) on a negative one.
+// signed 32-bit value and fails on a negative one (0, or -1 where the slot
+// returns a length).
 #ifndef ORVAK_FACTORY_H_
 #define ORVAK_FACTORY_H_
 

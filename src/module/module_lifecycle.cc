@@ -4,6 +4,7 @@
 #include "module/live_components.h"
 #include "module/module_state.h"
 #include "platform/module_entry.h"
+#include "platform/profile.h"
 
 namespace orvak {
 namespace {
@@ -30,6 +31,7 @@ void OnModuleAttach(platform::ModuleHandle self) {
 }
 
 void OnModuleDetach() {
+  platform::DropProfileCache();
   if (!ModuleLockReady()) return;
   ReportLeakedComponents();
   DestroyModuleLock();

@@ -67,6 +67,11 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // equal to the stored one writes nothing and returns true.
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
 
+// Frees the parsed copies that reads keep (Linux; nothing on Windows). A
+// module calls it at detach, so that unloading it leaves no memory behind;
+// reads afterwards work and keep copies again.
+void DropProfileCache();
+
 }  // namespace orvak::platform
 
 #endif  // ORVAK_PLATFORM_PROFILE_H_

@@ -39,9 +39,7 @@ class OrvFactIntegrationTest : public ::testing::Test {
     std::filesystem::remove(output_);
 
     // Loaded for the rest of the process, as a real host keeps them: the
-    // component module holds the factory module for good anyway, and
-    // unloading the component module would drop the parsed configuration
-    // copies that its profile functions keep for the life of the process.
+    // component module holds the factory module for good anyway.
     util_ = platform::LoadModule(testing::UtilModulePath().c_str());
     fact_ = platform::LoadModule(testing::FactoryModulePath().c_str());
     ASSERT_NE(util_, nullptr);

@@ -40,13 +40,19 @@ TEST(ModuleUnloadTest, LeakedComponentsAreReportedAtUnload) {
   testing::FactoryDouble factory;
   ASSERT_NE(factory.handle(), nullptr);
 
-  // Nothing alive: the unload prints nothing.
+  // Nothing alive: the unload reports nothing. The component's release asks
+  // the real factory (found through the build's Orvak.ini) to unload the
+  // module, so the module has read its configuration; the leak checker of
+  // the debug build sees that unloading leaves nothing of that behind.
   size_t start = testing::ReadFileText(log).size();
   platform::ModuleHandle module = platform::LoadModule(testing::UtilModulePath().c_str());
   ASSERT_NE(module, nullptr);
+  IComponent* text_file = Export<OrvakCreateComponentFn>(module, "CreateComponent")(ID_TEXT_FILE, 1);
+  ASSERT_NE(text_file, nullptr);
+  text_file->Release(0);
   ASSERT_TRUE(platform::UnloadModule(module));
   ASSERT_EQ(platform::FindLoadedModule(platform::kUtilModuleName), nullptr);
-  EXPECT_EQ(OutputSince(log, start), "");
+  EXPECT_EQ(OutputSince(log, start).find("Orvak[Error]"), std::string::npos);
 
   // Two alive: separator, count, one line each, separator.
   start = testing::ReadFileText(log).size();

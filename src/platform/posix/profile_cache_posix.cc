@@ -71,6 +71,12 @@ class ParsedCopies {
     copies_.insert(copies_.begin(), Copy{path, stamp, std::move(profile)});
   }
 
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    copies_.clear();
+    copies_.shrink_to_fit();
+  }
+
  private:
   struct Copy {
     std::string path;
@@ -88,8 +94,10 @@ class ParsedCopies {
   std::vector<Copy> copies_;
 };
 
-// Never destroyed: a host may still read its configuration from its own
-// static destructors, which can run after this module's.
+// Never destroyed: a host's own static destructors may still release a
+// component, and so read a configuration, after this module's static
+// objects are gone. The module empties it at detach instead
+// (DropParsedCopies), so that unloading it leaves nothing behind.
 ParsedCopies& Copies() {
   alignas(ParsedCopies) static unsigned char storage[sizeof(ParsedCopies)];
   static ParsedCopies* const copies = new (storage) ParsedCopies();
@@ -97,6 +105,8 @@ ParsedCopies& Copies() {
 }
 
 }  // namespace
+
+void DropParsedCopies() { Copies().Clear(); }
 
 std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
   if (path.empty()) return nullptr;

@@ -18,6 +18,9 @@ namespace orvak::platform::profile {
 // within the same timestamp tick cannot hide behind it.
 std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path);
 
+// Drops every parsed copy (see DropProfileCache in platform/profile.h).
+void DropParsedCopies();
+
 }  // namespace orvak::platform::profile
 
 #endif  // ORVAK_PLATFORM_POSIX_PROFILE_CACHE_POSIX_H_

@@ -77,4 +77,6 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   }
 }
 
+void DropProfileCache() { profile::DropParsedCopies(); }
+
 }  // namespace orvak::platform

@@ -47,4 +47,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
                                     WritableIfEmpty(key, spare_key), value, file) != FALSE;
 }
 
+// The system keeps no copies of ours to drop.
+void DropProfileCache() {}
+
 }  // namespace orvak::platform
