@@ -2,16 +2,16 @@
 // against std::getline on an std::ifstream of the same file (the anchor),
 // and once with a window of one byte: one platform read per byte, as a
 // reader without a buffer of its own would do. Prints the ratios.
+#include <stdint.h>
 #include <stdio.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include "bench/time_ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "components/textfile/text_file_core.h"
 
@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 constexpr char kGetline[] = "StdGetline";
 constexpr char kReadLine[] = "ReadLine";
 constexpr char kOneByte[] = "ReadLineOneBytePerCall";
-constexpr int64_t kFileBytes = 50 * 1000 * 1000;
 constexpr int kLineCharacters = 80;
+constexpr int64_t kLineBytes = kLineCharacters + 2;  // CR LF
+constexpr int64_t kFileLines = 50 * 1000 * 1000 / kLineBytes;
 // The one-byte reader pays a system call per byte; a slice is enough.
-constexpr int64_t kOneByteSlice = 4 * 1000 * 1000;
+constexpr int64_t kOneByteLines = 50 * 1000;
 
 // The test file, written once per run in its own temporary directory.
 class LineFile {
@@ -38,7 +39,7 @@ class LineFile {
     std::ofstream out(path_, std::ios::binary);
     std::string line(kLineCharacters, ' ');
     std::mt19937 random(1);
-    for (int64_t written = 0; written < kFileBytes; written += kLineCharacters + 2) {
+    for (int64_t i = 0; i < kFileLines; ++i) {
       for (char& c : line) c = static_cast<char>('!' + random() % 90);
       out << line << "\r\n";
     }
@@ -48,7 +49,6 @@ class LineFile {
     fs::remove_all(dir_, error);
   }
   const std::string& path() const { return path_; }
-  int64_t size() const { return static_cast<int64_t>(fs::file_size(path_)); }
 
  private:
   fs::path dir_;
@@ -69,28 +69,26 @@ void StdGetline(benchmark::State& state) {
     while (std::getline(in, line)) ++lines;
     benchmark::DoNotOptimize(lines);
   }
-  state.SetBytesProcessed(state.iterations() * file.size());
+  state.SetBytesProcessed(state.iterations() * kFileLines * kLineBytes);
 }
 BENCHMARK(StdGetline)->Unit(benchmark::kMillisecond);
 
-// Lines until end of file or until limit bytes were read; the bytes read.
-int64_t ReadLines(orvak::TextFileCore& core, const std::string& path, int64_t limit) {
+// Reads at most max_lines lines; the bytes read.
+int64_t ReadLines(orvak::TextFileCore& core, const std::string& path, int64_t max_lines) {
   char line[1024];
   int32_t complete = 0;
   core.OpenRead(path.c_str());
-  int64_t read = 0;
-  while (read < limit && core.ReadLine(line, sizeof(line), &complete)) {
-    read += kLineCharacters + 2;
-  }
+  int64_t lines = 0;
+  while (lines < max_lines && core.ReadLine(line, sizeof(line), &complete)) ++lines;
   core.Close();
-  return read;
+  return lines * kLineBytes;
 }
 
 void ReadLine(benchmark::State& state) {
   const LineFile& file = TheFile();
   orvak::TextFileCore core;
   int64_t bytes = 0;
-  for (auto _ : state) bytes += ReadLines(core, file.path(), INT64_MAX);
+  for (auto _ : state) bytes += ReadLines(core, file.path(), kFileLines);
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(ReadLine)->Unit(benchmark::kMillisecond);
@@ -99,43 +97,31 @@ void ReadLineOneBytePerCall(benchmark::State& state) {
   const LineFile& file = TheFile();
   orvak::TextFileCore core(/*window_size=*/1);
   int64_t bytes = 0;
-  for (auto _ : state) bytes += ReadLines(core, file.path(), kOneByteSlice);
+  for (auto _ : state) bytes += ReadLines(core, file.path(), kOneByteLines);
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(ReadLineOneBytePerCall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each benchmark's throughput for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end()) rates_[run.run_name.function_name] = found->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Rate(const std::string& name) const {
-    auto found = rates_.find(name);
-    return found != rates_.end() ? found->second : 0.0;
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
+// Throughput of name against the anchor's, from times per iteration.
+void PrintRatio(const orvak::bench::TimeRatioReporter& reporter, const char* name,
+                int64_t lines_per_iteration) {
+  using Times = orvak::bench::TimeRatioReporter::Times;
+  const Times anchor = reporter.Time(kGetline);
+  const Times times = reporter.Time(name);
+  if (anchor.real <= 0.0 || anchor.cpu <= 0.0 || times.real <= 0.0 || times.cpu <= 0.0) return;
+  const double share = static_cast<double>(lines_per_iteration) / kFileLines;
+  printf("%s / std::getline throughput: %.4fx real time, %.4fx CPU time\n", name,
+         share * anchor.real / times.real, share * anchor.cpu / times.cpu);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  orvak::bench::TimeRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double anchor = reporter.Rate(kGetline);
-  if (anchor > 0.0) {
-    for (const char* name : {kReadLine, kOneByte}) {
-      const double rate = reporter.Rate(name);
-      if (rate > 0.0) printf("%s / std::getline throughput: %.4fx\n", name, rate / anchor);
-    }
-  }
+  PrintRatio(reporter, kReadLine, kFileLines);
+  PrintRatio(reporter, kOneByte, kOneByteLines);
   benchmark::Shutdown();
   return 0;
 }
