@@ -18,8 +18,7 @@ int32_t InvalidCode(int32_t capacity) { return capacity == 0 ? STR_NO_ROOM : STR
 
 int32_t BoundedFormatV(char* destination, int32_t capacity, int32_t count, const char* format,
                        va_list args) {
-  if (destination == nullptr || capacity <= 0 || (count <= 0 && count != -1) ||
-      format == nullptr) {
+  if (destination == nullptr || capacity <= 0 || (count <= 0 && count != -1) || format == nullptr) {
     return -1;
   }
   const int32_t limit = (count == -1 || count > capacity - 1) ? capacity - 1 : count;
@@ -68,8 +67,7 @@ int32_t BoundedCopy(char* destination, int32_t capacity, const char* source) {
 const BoundedStringTable kBoundedStringTable = {BoundedFormatV, BoundedAppend, BoundedCopyN,
                                                 BoundedCopy};
 
-int32_t BoundedFormat(char* destination, int32_t capacity, int32_t count, const char* format,
-                      ...) {
+int32_t BoundedFormat(char* destination, int32_t capacity, int32_t count, const char* format, ...) {
   if (count <= 0) return -1;
   va_list args;
   va_start(args, format);

@@ -43,8 +43,8 @@ ORVAK_EXPORT OrvakComponent* CreateComponent(uint32_t componentId, uint32_t crea
   // The creator runs outside the module lock.
   IComponent* component = orvak::CallCreator(creator);
   if (component == nullptr) {
-    orvak::ReportCreationFailure("Orvak[Error]:CreateComponent method return NULL.\n",
-                                 componentId, creatorId);
+    orvak::ReportCreationFailure("Orvak[Error]:CreateComponent method return NULL.\n", componentId,
+                                 creatorId);
     return nullptr;
   }
   try {
@@ -74,9 +74,7 @@ ORVAK_EXPORT OrvakModuleHandle SetFactoryHandle(OrvakModuleHandle handle) {
 
 ORVAK_EXPORT void OrvakDllFreeMap(void) { orvak::ReleaseAutoReleaseComponents(); }
 
-ORVAK_EXPORT int32_t OrvakDllCanUnloadNow(void) {
-  return orvak::LiveComponentCount() == 0 ? 1 : 0;
-}
+ORVAK_EXPORT int32_t OrvakDllCanUnloadNow(void) { return orvak::LiveComponentCount() == 0 ? 1 : 0; }
 
 ORVAK_EXPORT int32_t OrvakSetDllSafe(int32_t value) {
   orvak::SetDllSafe(value);

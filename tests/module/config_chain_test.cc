@@ -78,8 +78,7 @@ const ModuleCase kPosixModuleCases[] = {
      "[361]\nDLL=Fact/OrvFact.so\nNotUseDefaultDllPath=1\n[DefaultValue]\nDllPath=/opt/libs\n",
      "{dir}Fact/OrvFact.so"},
     {"a flag of 10 or more characters counts as off",
-     "[361]\nDLL=a.so\nNotUseDefaultDllPath=1234567890\n[DefaultValue]\nDllPath=/L\n",
-     "/L/a.so"},
+     "[361]\nDLL=a.so\nNotUseDefaultDllPath=1234567890\n[DefaultValue]\nDllPath=/L\n", "/L/a.so"},
     {"blanks around an absolute entry go", "[361]\nDLL=  /opt/OrvFact.so\t\n", "/opt/OrvFact.so"},
     {"an inner space stays", "[361]\nDLL=/opt/Program Files/OrvFact.so\n",
      "/opt/Program Files/OrvFact.so"},
@@ -90,8 +89,8 @@ const ModuleCase kPosixModuleCases[] = {
 };
 
 TEST(ResolveModulePathTest, PlatformTable) {
-  const ModuleCase* begin = kWindowsRules ? std::begin(kWindowsModuleCases)
-                                          : std::begin(kPosixModuleCases);
+  const ModuleCase* begin =
+      kWindowsRules ? std::begin(kWindowsModuleCases) : std::begin(kPosixModuleCases);
   const ModuleCase* end =
       kWindowsRules ? std::end(kWindowsModuleCases) : std::end(kPosixModuleCases);
   for (const ModuleCase* c = begin; c != end; ++c) {
@@ -104,11 +103,12 @@ TEST(ResolveModulePathTest, PlatformTable) {
 TEST(ResolveModulePathTest, PathsThatDoNotFitAreRefused) {
   TempDir dir;
   const std::string long_base = kSep + std::string(250, 'b');
-  const std::string config = dir.Write(
-      "Orvak.ini", "[361]\nDLL=module.x\n[DefaultValue]\nDllPath=" + long_base + "\n");
+  const std::string config =
+      dir.Write("Orvak.ini", "[361]\nDLL=module.x\n[DefaultValue]\nDllPath=" + long_base + "\n");
   EXPECT_EQ(ResolveModule(config), "<failed>");
 
-  const std::string long_entry = dir.Write("Long.ini", "[361]\nDLL=" + std::string(300, 'e') + "\n");
+  const std::string long_entry =
+      dir.Write("Long.ini", "[361]\nDLL=" + std::string(300, 'e') + "\n");
   EXPECT_EQ(ResolveModule(long_entry), "<failed>");
 }
 
@@ -128,8 +128,7 @@ std::string Follow(const std::string& file) {
 
 TEST(FollowRedirectTest, RelativeTargetEndsTheChain) {
   TempDir dir;
-  const std::string start =
-      dir.Write("Orvak.ini", "[Redirect]\nPath=conf" + kSep + "main.ini\n");
+  const std::string start = dir.Write("Orvak.ini", "[Redirect]\nPath=conf" + kSep + "main.ini\n");
   const std::string other = dir.Write("other.ini", "");
   std::filesystem::create_directory(dir.File("conf"));
   dir.Write("conf" + kSep + "main.ini", "[Redirect]\nPath=" + other + "\n");
@@ -236,12 +235,8 @@ TEST(TrimBlanksTest, Table) {
     int32_t capacity;
     const char* expected;
   } const cases[] = {
-      {"  a b\t", 10, "a b"},
-      {" \t ", 10, ""},
-      {"", 10, ""},
-      {"abcdefghij", 10, ""},
-      {"abcdefghi", 10, "abcdefghi"},
-      {"\tx\t", 2, "x"},
+      {"  a b\t", 10, "a b"},         {" \t ", 10, ""},  {"", 10, ""}, {"abcdefghij", 10, ""},
+      {"abcdefghi", 10, "abcdefghi"}, {"\tx\t", 2, "x"},
   };
   for (const auto& c : cases) {
     char out[16] = "old";

@@ -10,12 +10,12 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                             \
-  do {                                                               \
-    if (!(condition)) {                                              \
+#define CHECK(condition)                                                      \
+  do {                                                                        \
+    if (!(condition)) {                                                       \
       fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                    \
-    }                                                                \
+      ++failures;                                                             \
+    }                                                                         \
   } while (0)
 
 typedef uint32_t (*GetComponentIdSlot)(OrvakComponent*);
@@ -39,8 +39,7 @@ int main(void) {
   OrvakCreateComponentFn create = EXPORT(module, OrvakCreateComponentFn, "CreateComponent");
   OrvakGetComponentIDsFn get_ids = EXPORT(module, OrvakGetComponentIDsFn, "GetComponentIDs");
   OrvakSetDLLRegistryFn set_registry = EXPORT(module, OrvakSetDLLRegistryFn, "SetDLLRegistry");
-  OrvakSetFactoryHandleFn set_factory =
-      EXPORT(module, OrvakSetFactoryHandleFn, "SetFactoryHandle");
+  OrvakSetFactoryHandleFn set_factory = EXPORT(module, OrvakSetFactoryHandleFn, "SetFactoryHandle");
   OrvakDllFreeMapFn free_map = EXPORT(module, OrvakDllFreeMapFn, "OrvakDllFreeMap");
   OrvakDllCanUnloadNowFn can_unload =
       EXPORT(module, OrvakDllCanUnloadNowFn, "OrvakDllCanUnloadNow");

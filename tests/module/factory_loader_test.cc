@@ -70,12 +70,10 @@ TEST_F(FactoryLoaderTest, FailuresPrintTheirLines) {
     std::string expected;
   } const cases[] = {
       {"no module entry", "[Other]\r\nx=1\r\n", kDoubleFailNone, kLoadFail},
-      {"missing module", "[361]\r\nDLL=" + dir_.File("none") + "\r\n", kDoubleFailNone,
-       kLoadFail},
+      {"missing module", "[361]\r\nDLL=" + dir_.File("none") + "\r\n", kDoubleFailNone, kLoadFail},
       {"CreateComponent returns null", "[361]\r\nDLL=" + testing::FactoryDoublePath() + "\r\n",
        kDoubleFailCreateComponent,
-       std::string("[Orvak_Error] CreateComponent(ComponentId=361) return null.\n") +
-           kCreateFail},
+       std::string("[Orvak_Error] CreateComponent(ComponentId=361) return null.\n") + kCreateFail},
   };
   for (const Case& c : cases) {
     const std::string config = dir_.Write("Case.ini", c.config_content);
@@ -87,8 +85,7 @@ TEST_F(FactoryLoaderTest, FailuresPrintTheirLines) {
 }
 
 TEST_F(FactoryLoaderTest, ModuleWithoutTheExportIsReported) {
-  platform::ModuleHandle plain =
-      platform::LoadModule(testing::TestModulePath("NoExport").c_str());
+  platform::ModuleHandle plain = platform::LoadModule(testing::TestModulePath("NoExport").c_str());
   ASSERT_NE(plain, nullptr);
   SetFactoryModuleHandle(plain);
   DebugCapture capture;
@@ -99,8 +96,8 @@ TEST_F(FactoryLoaderTest, ModuleWithoutTheExportIsReported) {
 
 TEST_F(FactoryLoaderTest, RedirectCycleFailsWithoutLoading) {
   const std::string self = dir_.File("Self.ini");
-  dir_.Write("Self.ini", "[Redirect]\r\nPath=" + self + "\r\n[361]\r\nDLL=" +
-                             testing::FactoryDoublePath() + "\r\n");
+  dir_.Write("Self.ini", "[Redirect]\r\nPath=" + self +
+                             "\r\n[361]\r\nDLL=" + testing::FactoryDoublePath() + "\r\n");
   DebugCapture capture;
   EXPECT_EQ(LoadComponentFactory(self.c_str()), nullptr);
   EXPECT_EQ(capture.Text(), kLoadFail);

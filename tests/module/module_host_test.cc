@@ -59,9 +59,7 @@ class ModuleHostTest : public ::testing::Test {
     SetFactoryHandle(nullptr);
   }
 
-  IComponent* CreateProbe(uint32_t creator_id = 0) {
-    return CreateComponent(kProbeId, creator_id);
-  }
+  IComponent* CreateProbe(uint32_t creator_id = 0) { return CreateComponent(kProbeId, creator_id); }
 
   FactoryDouble double_;
 };
@@ -116,10 +114,9 @@ TEST_F(ModuleHostTest, CreationFailuresPrintTwoLines) {
     DebugCapture capture;
     EXPECT_EQ(CreateComponent(c.component_id, c.creator_id), nullptr) << c.component_id;
     EXPECT_EQ(capture.Messages(),
-              (std::vector<std::string>{c.first_line, "Orvak[Error]: ComponentID=" +
-                                                          std::to_string(c.component_id) +
-                                                          " CreatorID=" +
-                                                          std::to_string(c.creator_id)}))
+              (std::vector<std::string>{
+                  c.first_line, "Orvak[Error]: ComponentID=" + std::to_string(c.component_id) +
+                                    " CreatorID=" + std::to_string(c.creator_id)}))
         << c.component_id;
     EXPECT_EQ(OrvakDllCanUnloadNow(), 1);
   }

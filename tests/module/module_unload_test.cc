@@ -47,7 +47,8 @@ TEST(ModuleUnloadTest, LeakedComponentsAreReportedAtUnload) {
   size_t start = testing::ReadFileText(log).size();
   platform::ModuleHandle module = platform::LoadModule(testing::UtilModulePath().c_str());
   ASSERT_NE(module, nullptr);
-  IComponent* text_file = Export<OrvakCreateComponentFn>(module, "CreateComponent")(ID_TEXT_FILE, 1);
+  IComponent* text_file =
+      Export<OrvakCreateComponentFn>(module, "CreateComponent")(ID_TEXT_FILE, 1);
   ASSERT_NE(text_file, nullptr);
   text_file->Release(0);
   ASSERT_TRUE(platform::UnloadModule(module));

@@ -20,8 +20,8 @@ void FactoryDouble::FailComponent(uint32_t component_id) const {
 
 void FactoryDouble::SetLogSettings(uint32_t debug_levels, uint32_t file_levels,
                                    SharedLogFile* record) const {
-  Symbol<FactoryDoubleSetLogSettingsFn>(FACTORY_DOUBLE_SET_LOG_SETTINGS)(debug_levels,
-                                                                        file_levels, record);
+  Symbol<FactoryDoubleSetLogSettingsFn>(FACTORY_DOUBLE_SET_LOG_SETTINGS)(debug_levels, file_levels,
+                                                                         record);
 }
 
 void FactoryDouble::SetRootPath(const char* root_path) const {

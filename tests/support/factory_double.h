@@ -22,8 +22,7 @@ class FactoryDouble {
   void Reset() const;
   void SetFailures(uint32_t failures) const;
   void FailComponent(uint32_t component_id) const;
-  void SetLogSettings(uint32_t debug_levels, uint32_t file_levels,
-                      SharedLogFile* record) const;
+  void SetLogSettings(uint32_t debug_levels, uint32_t file_levels, SharedLogFile* record) const;
   // Null: the registry value is missing.
   void SetRootPath(const char* root_path) const;
 
