@@ -26,6 +26,15 @@ struct Destination {
   char bytes[16];
 };
 
+// expected null: the destination must be untouched.
+void ExpectContent(const Destination& d, const char* expected, const char* name) {
+  if (expected == nullptr) {
+    EXPECT_TRUE(d.Untouched()) << name;
+  } else {
+    EXPECT_EQ(d.Text(), expected) << name;
+  }
+}
+
 struct CopyCase {
   const char* name;
   int32_t capacity;
@@ -47,11 +56,7 @@ TEST(BoundedCopyTest, Table) {
   for (const CopyCase& c : cases) {
     Destination d;
     EXPECT_EQ(BoundedCopy(d.bytes, c.capacity, c.source), c.expected_code) << c.name;
-    if (c.expected_text == nullptr) {
-      EXPECT_TRUE(d.Untouched()) << c.name;
-    } else {
-      EXPECT_EQ(d.Text(), c.expected_text) << c.name;
-    }
+    ExpectContent(d, c.expected_text, c.name);
   }
   EXPECT_EQ(BoundedCopy(nullptr, 4, "a"), STR_INVALID);
   EXPECT_EQ(BoundedCopy(nullptr, 0, "a"), STR_NO_ROOM);
@@ -109,11 +114,7 @@ TEST(BoundedCopyNTest, Table) {
   for (const auto& c : cases) {
     Destination d;
     EXPECT_EQ(BoundedCopyN(d.bytes, c.capacity, c.source, c.count), c.expected_code) << c.name;
-    if (c.expected_text == nullptr) {
-      EXPECT_TRUE(d.Untouched()) << c.name;
-    } else {
-      EXPECT_EQ(d.Text(), c.expected_text) << c.name;
-    }
+    ExpectContent(d, c.expected_text, c.name);
   }
 }
 
@@ -161,11 +162,7 @@ TEST(BoundedFormatVTest, Table) {
   for (const auto& c : cases) {
     Destination d;
     EXPECT_EQ(FormatV(d.bytes, c.capacity, c.count, "%s", c.text), c.expected) << c.name;
-    if (c.expected_text == nullptr) {
-      EXPECT_TRUE(d.Untouched()) << c.name;
-    } else {
-      EXPECT_EQ(d.Text(), c.expected_text) << c.name;
-    }
+    ExpectContent(d, c.expected_text, c.name);
   }
   EXPECT_EQ(FormatV(nullptr, 10, -1, "%s", "x"), -1);
   Destination d;
@@ -245,11 +242,7 @@ TEST(CopyCharsTest, Table) {
   for (const auto& c : cases) {
     Destination d;
     EXPECT_EQ(CopyChars(d.bytes, c.capacity, c.source, c.count), c.expected) << c.name;
-    if (c.expected_text == nullptr) {
-      EXPECT_TRUE(d.Untouched()) << c.name;
-    } else {
-      EXPECT_EQ(d.Text(), c.expected_text) << c.name;
-    }
+    ExpectContent(d, c.expected_text, c.name);
   }
 }
 
