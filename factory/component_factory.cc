@@ -75,7 +75,7 @@ IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
   char section[16];
   snprintf(section, sizeof(section), "%u", component_id);
   char entry[kPathCapacity] = {};
-  ReadConfigValue(config_file, section, "DLL", entry, sizeof(entry));
+  ReadTrimmedValue(config_file, section, "DLL", entry, sizeof(entry));
   char module_path[kPathCapacity] = {};
   if (entry[0] == '\0' ||
       !ResolveModulePath(config_file, section, module_path, sizeof(module_path))) {

@@ -2,35 +2,15 @@
 
 #include "module/bounded_string.h"
 #include "module/config_chain.h"
-#include "platform/profile.h"
 
 namespace orvak::fact {
-namespace {
-
-constexpr int32_t kValueCapacity = 1024;
-
-}  // namespace
-
-bool ReadConfigValue(const char* config_file, const char* section, const char* key, char* out,
-                     int32_t capacity) {
-  if (out == nullptr || capacity <= 0) return false;
-  out[0] = '\0';
-  if (config_file == nullptr || section == nullptr || key == nullptr) return false;
-  // One byte more than the largest value taken, so that a cut read shows.
-  char raw[kValueCapacity + 1] = {};
-  const int32_t length =
-      platform::ReadProfileString(section, key, "", raw, sizeof(raw), config_file);
-  if (length >= kValueCapacity) return false;
-  TrimBlanks(raw, out, capacity);
-  return out[0] != '\0' || IsBlankText(raw);
-}
 
 bool ResolveConfiguredFile(const char* config_file, const char* section, const char* key, char* out,
                            int32_t capacity) {
   if (out == nullptr || capacity <= 0) return false;
   out[0] = '\0';
   char name[kPathCapacity] = {};
-  if (!ReadConfigValue(config_file, section, key, name, sizeof(name)) || name[0] == '\0') {
+  if (!ReadTrimmedValue(config_file, section, key, name, sizeof(name)) || name[0] == '\0') {
     return false;
   }
   if (!IsRelativePath(name)) return CopyString(out, capacity, name) == 1;

@@ -1,6 +1,7 @@
 // The factory's own settings in a configuration file that
-// ResolveConfigFile (module/config_chain.h) gave: values trimmed of blanks,
-// files named relative to the configuration file's directory.
+// ResolveConfigFile (module/config_chain.h) gave: values are read with
+// ReadTrimmedValue there; files are named relative to the configuration
+// file's directory.
 // Thread safety: re-entrant.
 #ifndef ORVAK_FACTORY_FACTORY_CONFIG_H_
 #define ORVAK_FACTORY_FACTORY_CONFIG_H_
@@ -11,12 +12,6 @@ namespace orvak::fact {
 
 // Every path the factory builds fits this buffer (at most 259 characters).
 constexpr int32_t kPathCapacity = 260;
-
-// The value of section/key without its leading and trailing blanks into
-// out; "" when it is missing. False (out empty) when the value does not fit
-// capacity: a cut value is never used.
-bool ReadConfigValue(const char* config_file, const char* section, const char* key, char* out,
-                     int32_t capacity);
 
 // The file that section/key names: an absolute name as it is, a relative
 // one joined to the configuration file's directory. False (out empty) when

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "factory/factory_config.h"
+#include "module/config_chain.h"
 #include "module/debug_print.h"
 #include "platform/append_file.h"
 #include "platform/file.h"
@@ -29,7 +30,7 @@ int HexDigitValue(char c) {
 // reported and left out, so it cannot switch on levels by accident.
 bool ReadMask(const char* config_file, const char* section, const char* key, uint32_t* mask) {
   char value[64] = {};
-  if (!ReadConfigValue(config_file, section, key, value, sizeof(value))) {
+  if (!ReadTrimmedValue(config_file, section, key, value, sizeof(value))) {
     DebugPrint("OrvFact[Error]: [%s] %s is too long for a level mask\n", section, key);
     return false;
   }

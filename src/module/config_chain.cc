@@ -102,6 +102,17 @@ void TrimBlanks(const char* source, char* out, int32_t capacity) {
   if (count < capacity) CopyChars(out, capacity, first, static_cast<int32_t>(count));
 }
 
+int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,
+                         int32_t capacity) {
+  if (out == nullptr || capacity <= 0) return 0;
+  out[0] = '\0';
+  if (config_file == nullptr || section == nullptr || key == nullptr) return 0;
+  char raw[kValueBuffer] = {};
+  if (!ReadWholeValue(config_file, section, key, "", raw, kValueBuffer)) return 0;
+  TrimBlanks(raw, out, capacity);
+  return out[0] != '\0' || IsBlankText(raw) ? 1 : 0;
+}
+
 int32_t JoinWithFileDirectory(const char* file, const char* name, char* out, int32_t capacity) {
   if (file == nullptr || name == nullptr || out == nullptr || capacity <= 0) return 0;
   out[0] = '\0';
@@ -155,11 +166,8 @@ int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity) {
 int32_t ResolveModulePath(const char* config_file, const char* section, char* out,
                           int32_t capacity) {
   if (config_file == nullptr || section == nullptr) return 0;
-  char raw[kValueBuffer] = {};
-  if (!ReadWholeValue(config_file, section, "DLL", "", raw, kValueBuffer)) return 0;
   char entry[kPathBuffer] = {};
-  TrimBlanks(raw, entry, kPathBuffer);
-  if (entry[0] == '\0' && !IsBlankText(raw)) return 0;  // the entry does not fit a path
+  if (!ReadTrimmedValue(config_file, section, "DLL", entry, kPathBuffer)) return 0;
   if (!IsRelativePath(entry)) return CopyString(out, capacity, entry);
 
   char flag_raw[kValueBuffer] = {};

@@ -30,6 +30,12 @@ int32_t IsRelativePath(const char* path);
 // when it fits (capacity); out is empty otherwise, or when source is blank.
 void TrimBlanks(const char* source, char* out, int32_t capacity);
 
+// The value of section/key of config_file (at most 1023 characters) without
+// its leading and trailing spaces and tabs into out; "" when it is missing.
+// 0, with out empty, when the value does not fit: a cut value is never used.
+int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,
+                         int32_t capacity);
+
 // 1 when text is null, empty, or only spaces and tabs.
 int32_t IsBlankText(const char* text);
 

@@ -10,20 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "module/config_chain.h"
 #include "orvak/exports.h"
 #include "platform/module_loader.h"
 #include "platform/path_rules.h"
-#include "platform/process.h"
 
 namespace {
 
 std::string DefaultModulePath() {
-  char executable[4096] = {};
-  orvak::platform::ExecutablePath(executable, sizeof(executable));
-  std::string path = executable;
-  const char* separator = orvak::platform::FindSystemSeparator(executable);
-  path.resize(separator != nullptr ? static_cast<size_t>(separator - executable) + 1 : 0);
-  return path + orvak::platform::kUtilModuleName;
+  return std::string(orvak::ExecutableDirectory()) + orvak::platform::kPathSeparator +
+         orvak::platform::kUtilModuleName;
 }
 
 template <typename Function>

@@ -1,28 +1,18 @@
 #include "platform/append_file.h"
 
-#include <errno.h>
 #include <fcntl.h>
 
-#include <string>
+#include "platform/posix/native_path_posix.h"
+#include "platform/posix/retry_posix.h"
 
 namespace orvak::platform {
 
 FileHandle OpenFileForAppend(const char* path) {
   if (path == nullptr || *path == '\0') return kInvalidFile;
-  std::string native;
-  try {
-    native = path;
-  } catch (...) {
-    return kInvalidFile;
-  }
-  // A configuration may name the file with Windows separators.
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  int fd;
-  do {
-    fd = open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const NativePath native(path);
+  if (!native.ok()) return kInvalidFile;
+  const int fd = RetryOnInterrupt(
+      [&] { return open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); });
   return fd < 0 ? kInvalidFile : static_cast<FileHandle>(fd);
 }
 

@@ -6,17 +6,15 @@
 #include <unistd.h>
 
 #include "platform/debug_channel.h"
+#include "platform/posix/retry_posix.h"
 
 namespace orvak::platform::internal {
 namespace {
 
 void WriteAll(int fd, const char* text, size_t length) {
   while (length > 0) {
-    ssize_t written = write(fd, text, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    const ssize_t written = RetryOnInterrupt([&] { return write(fd, text, length); });
+    if (written < 0) return;
     text += written;
     length -= static_cast<size_t>(written);
   }
@@ -48,10 +46,8 @@ void WriteToStandardError(const char* text, size_t length) {
 // O_APPEND and one write per message keep the messages of concurrent
 // threads and processes whole in a shared file.
 void AppendToFile(const char* path, const char* text, size_t length) {
-  int fd;
-  do {
-    fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt(
+      [&] { return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644); });
   if (fd < 0) return;
   WriteAll(fd, text, length);
   close(fd);

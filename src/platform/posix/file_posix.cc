@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/posix/native_path_posix.h"
+#include "platform/posix/retry_posix.h"
 
 namespace orvak::platform {
 namespace {
@@ -29,18 +30,9 @@ int Whence(int32_t origin) {
   return origin == kFromStart ? SEEK_SET : origin == kFromCurrent ? SEEK_CUR : SEEK_END;
 }
 
-template <typename Call>
-auto RetryOnEintr(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
 int OpenDescriptor(const NativePath& path, int flags) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for its other end.
-  return RetryOnEintr(
+  return RetryOnInterrupt(
       [&] { return open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
 }
 
@@ -59,7 +51,7 @@ int CheckOpened(int fd, FileAccess access, FileCreation creation, bool created) 
   }
   // Emptied only now, after the read-only check.
   if (access == FileAccess::kWrite && creation == FileCreation::kCreateAlways && regular &&
-      !created && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
+      !created && RetryOnInterrupt([&] { return ftruncate(fd, 0); }) != 0) {
     return errno;
   }
   // Reads and writes of devices and FIFOs wait, as they would on Windows.
@@ -149,8 +141,8 @@ bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_c
   uint32_t total = 0;
   bool ok = true;
   do {
-    const ssize_t got =
-        RetryOnEintr([&] { return read(fd, static_cast<char*>(buffer) + total, size - total); });
+    const ssize_t got = RetryOnInterrupt(
+        [&] { return read(fd, static_cast<char*>(buffer) + total, size - total); });
     if (got < 0) {
       RecordError(errno);
       ok = false;
@@ -168,7 +160,7 @@ bool WriteToFile(FileHandle file, const void* buffer, uint32_t size, uint32_t* w
   uint32_t total = 0;
   bool ok = true;
   do {
-    const ssize_t put = RetryOnEintr(
+    const ssize_t put = RetryOnInterrupt(
         [&] { return write(fd, static_cast<const char*>(buffer) + total, size - total); });
     // A write that makes no progress would repeat for ever.
     if (put < 0 || (put == 0 && size > 0)) {

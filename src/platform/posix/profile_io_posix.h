@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/posix/retry_posix.h"
+
 namespace orvak::platform::profile {
 
 class UniqueFd {
@@ -34,15 +36,6 @@ class UniqueFd {
  private:
   int fd_;
 };
-
-template <typename Call>
-auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
 
 // Reads from the current position to the end; size_hint (the file's size)
 // only reserves room.
