@@ -47,12 +47,9 @@ function(orvak_add_module target output_name exports_stem)
     OUTPUT_NAME ${output_name}
     SUFFIX ${ORVAK_MODULE_SUFFIX})
   target_link_libraries(${target} PRIVATE orvak_options orvak_platform)
-  # The entry goes last among the module's own objects, after the sources
-  # the caller adds: Linux constructs static objects in link order, and
-  # attach must run after the module's others are constructed (and detach,
-  # in reverse order, before they are destroyed).
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL target_sources [[${target}]] PRIVATE
-                                           [[${ORVAK_MODULE_ENTRY_SOURCE}]])")
+  # Attach touches only constant-initialised state and function-local
+  # statics, so the entry's place among the module's objects does not matter.
+  target_sources(${target} PRIVATE ${ORVAK_MODULE_ENTRY_SOURCE})
   if(ORVAK_PLATFORM STREQUAL "win32")
     target_sources(${target} PRIVATE ${exports_stem}.def)
   else()

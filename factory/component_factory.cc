@@ -10,9 +10,9 @@
 #include "factory/hash_service.h"
 #include "factory/memory_service.h"
 #include "factory/registry_service.h"
-#include "module/bounded_string.h"
-#include "module/config_chain.h"
-#include "module/debug_print.h"
+#include "base/bounded_string.h"
+#include "base/config_chain.h"
+#include "base/debug_print.h"
 #include "orvak/exports.h"
 #include "platform/module_loader.h"
 
@@ -51,8 +51,8 @@ IComponent* ComponentFactory::CreateInstance(uint32_t componentId, const char* r
 IComponent* ComponentFactory::CreateRegistryService(const char* registry_path) {
   // Without a store file the Linux store refuses every key; Windows needs
   // none. Either way the service itself exists.
-  char config_file[kPathCapacity] = {};
-  char store_file[kPathCapacity] = {};
+  char config_file[kMaxPathBuffer] = {};
+  char store_file[kMaxPathBuffer] = {};
   if (ResolveConfigFile(registry_path, config_file, sizeof(config_file))) {
     ResolveConfiguredFile(config_file, kRegistrySection, kRegistryFileKey, store_file,
                           sizeof(store_file));
@@ -66,7 +66,7 @@ IComponent* ComponentFactory::CreateRegistryService(const char* registry_path) {
 
 IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
                                                   const char* registry_path) {
-  char config_file[kPathCapacity] = {};
+  char config_file[kMaxPathBuffer] = {};
   if (!ResolveConfigFile(registry_path, config_file, sizeof(config_file))) {
     DebugPrint("OrvFact[Error]: cannot resolve the configuration \"%s\" for component %u\n",
                registry_path != nullptr ? registry_path : "", component_id);
@@ -74,9 +74,9 @@ IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
   }
   char section[16];
   snprintf(section, sizeof(section), "%u", component_id);
-  char entry[kPathCapacity] = {};
+  char entry[kMaxPathBuffer] = {};
   ReadTrimmedValue(config_file, section, "DLL", entry, sizeof(entry));
-  char module_path[kPathCapacity] = {};
+  char module_path[kMaxPathBuffer] = {};
   if (entry[0] == '\0' ||
       !ResolveModulePath(config_file, section, module_path, sizeof(module_path))) {
     DebugPrint("OrvFact[Error]: no module for component %u in %s\n", component_id, config_file);
@@ -109,7 +109,7 @@ int32_t ComponentFactory::GetLogSettings(const char* registryPath, uint32_t comp
   if (debugLevels == nullptr || fileLevels == nullptr || record == nullptr) return 0;
   *debugLevels = 0;
   *fileLevels = 0;
-  char config_file[kPathCapacity] = {};
+  char config_file[kMaxPathBuffer] = {};
   if (!ResolveConfigFile(registryPath, config_file, sizeof(config_file))) return 0;
   log_settings_.Read(config_file, componentId, debugLevels, fileLevels, record);
   return 1;
@@ -132,7 +132,7 @@ int32_t ComponentFactory::UnloadUnusedModules() {
 
 int32_t ComponentFactory::GetConfigFile(const char* registryPath, char* buffer, int32_t capacity) {
   if (buffer == nullptr || capacity <= 0) return 0;
-  char config_file[kPathCapacity] = {};
+  char config_file[kMaxPathBuffer] = {};
   if (!ResolveConfigFile(registryPath, config_file, sizeof(config_file))) return 0;
   return CopyString(buffer, capacity, config_file);
 }

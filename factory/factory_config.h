@@ -1,5 +1,5 @@
 // The factory's own settings in a configuration file that
-// ResolveConfigFile (module/config_chain.h) gave: values are read with
+// ResolveConfigFile (base/config_chain.h) gave: values are read with
 // ReadTrimmedValue there; files are named relative to the configuration
 // file's directory.
 // Thread safety: re-entrant.
@@ -8,10 +8,9 @@
 
 #include <stdint.h>
 
-namespace orvak::fact {
+#include "base/limits.h"
 
-// Every path the factory builds fits this buffer (at most 259 characters).
-constexpr int32_t kPathCapacity = 260;
+namespace orvak::fact {
 
 // The file that section/key names: an absolute name as it is, a relative
 // one joined to the configuration file's directory. False (out empty) when

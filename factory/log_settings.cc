@@ -6,8 +6,8 @@
 #include <new>
 
 #include "factory/factory_config.h"
-#include "module/config_chain.h"
-#include "module/debug_print.h"
+#include "base/config_chain.h"
+#include "base/debug_print.h"
 #include "platform/append_file.h"
 #include "platform/file.h"
 
@@ -80,7 +80,7 @@ void LogSettings::Read(const char* config_file, uint32_t component_id, uint32_t*
   *debug_levels = debug;
   *file_levels = file;
 
-  char path[kPathCapacity] = {};
+  char path[kMaxPathBuffer] = {};
   *record = ResolveConfiguredFile(config_file, kLogSection, kFileKey, path, sizeof(path))
                 ? RecordFor(path)
                 : nullptr;

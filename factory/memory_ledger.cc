@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "module/debug_print.h"
+#include "base/debug_print.h"
 
 namespace orvak::fact {
 

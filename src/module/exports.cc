@@ -3,8 +3,8 @@
 
 #include <new>
 
+#include "base/debug_print.h"
 #include "module/creator_table.h"
-#include "module/debug_print.h"
 #include "module/live_components.h"
 #include "module/module_state.h"
 #include "platform_export.h"

@@ -1,7 +1,7 @@
 #include "module/factory_loader.h"
 
-#include "module/config_chain.h"
-#include "module/debug_print.h"
+#include "base/config_chain.h"
+#include "base/debug_print.h"
 #include "module/module_state.h"
 
 namespace orvak {
@@ -39,6 +39,20 @@ IComponentFactory* LoadComponentFactory(const char* name) {
     return nullptr;
   }
   return static_cast<IComponentFactory*>(factory);
+}
+
+IComponent* ObtainFromFactory(const char* registry_path, uint32_t component_id,
+                              int32_t auto_release, IComponentFactory** factory) {
+  *factory = LoadComponentFactory(registry_path);
+  if (*factory == nullptr) return nullptr;
+  IComponent* component = (*factory)->CreateInstance(component_id, registry_path);
+  if (component != nullptr) component->SetAutoRelease(auto_release);
+  return component;
+}
+
+FactoryHolder::FactoryHolder() {
+  component_ = AsInterface<IComponentFactory>(
+      ObtainFromFactory(RegistryPath(), ID_COMPONENT_FACTORY, 1, &factory_));
 }
 
 }  // namespace orvak

@@ -2,10 +2,23 @@
 #ifndef ORVAK_MODULE_FACTORY_LOADER_H_
 #define ORVAK_MODULE_FACTORY_LOADER_H_
 
+#include <stdint.h>
+
+#include "orvak/component.h"
 #include "orvak/factory.h"
 #include "platform/module_loader.h"
 
 namespace orvak {
+
+// The interface of a component that the factory (another module) made.
+// Such an object is known only by its slot layout, not as a C++ object of
+// this module's types, so the pointer is taken as the interface of the ID it
+// was asked for, without a checked downcast. Every interface derives from
+// IComponent alone, so both pointers have the same address.
+template <class Interface>
+Interface* AsInterface(IComponent* component) {
+  return reinterpret_cast<Interface*>(component);
+}
 
 // The handle set by SetFactoryHandle, or the factory module that the
 // configuration named by name (null or empty: the default) resolves to,
@@ -15,6 +28,35 @@ platform::ModuleHandle LoadFactoryModule(const char* name);
 // The component factory of that module (its CreateComponent(361, 0)), or
 // null after the failure messages. The factory is never released.
 IComponentFactory* LoadComponentFactory(const char* name);
+
+// Runs the whole factory lookup under registry_path and asks the factory for
+// component_id, whose auto-release flag is then set to auto_release. Null
+// when the factory or the component cannot be had; *factory receives the
+// factory (null when none was found). Every call looks the factory up again:
+// the factory module may have been handed over or reconfigured since.
+IComponent* ObtainFromFactory(const char* registry_path, uint32_t component_id,
+                              int32_t auto_release, IComponentFactory** factory);
+
+// The factory component (361) for the module's unload request: obtained
+// under the module's registry path with its auto-release flag set to 1, and
+// never released (the destructor leaves it alone).
+class FactoryHolder {
+ public:
+  FactoryHolder();
+  ~FactoryHolder() = default;
+
+  FactoryHolder(const FactoryHolder&) = delete;
+  FactoryHolder& operator=(const FactoryHolder&) = delete;
+
+  // The factory component, or null when it could not be had.
+  IComponentFactory* component() const { return component_; }
+  // The factory that created it (null when none was found).
+  IComponentFactory* factory() const { return factory_; }
+
+ private:
+  IComponentFactory* component_ = nullptr;
+  IComponentFactory* factory_ = nullptr;
+};
 
 }  // namespace orvak
 

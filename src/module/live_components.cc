@@ -6,9 +6,9 @@
 #include <iterator>
 #include <map>
 
-#include "module/debug_print.h"
+#include "base/debug_print.h"
+#include "module/factory_loader.h"
 #include "module/module_state.h"
-#include "runtime/orvak_ptr.h"
 
 namespace orvak {
 namespace {

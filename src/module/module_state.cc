@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 #include "platform/recursive_lock.h"
 
 namespace orvak {

@@ -8,12 +8,10 @@
 
 #include <stdint.h>
 
+#include "base/limits.h"
 #include "platform/module_loader.h"
 
 namespace orvak {
-
-// Capacity of every path buffer (at most 259 characters).
-constexpr int32_t kMaxPathBuffer = 260;
 
 // The configuration name the host set with SetDLLRegistry; "" by default.
 // Never null.

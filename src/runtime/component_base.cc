@@ -1,6 +1,6 @@
 #include "runtime/component_base.h"
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 #include "platform/debug_output.h"
 
 namespace orvak {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "module/debug_print.h"
+#include "base/debug_print.h"
 #include "module/module_state.h"
 #include "orvak/exports.h"
 #include "orvak/ids.h"

@@ -18,7 +18,7 @@
 #include <stdarg.h>
 #include <stdint.h>
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 #include "orvak/factory.h"
 
 namespace orvak {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 
 namespace orvak {
 namespace {

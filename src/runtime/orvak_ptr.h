@@ -9,20 +9,11 @@
 
 #include <stdint.h>
 
+#include "module/factory_loader.h"
 #include "orvak/component.h"
 #include "orvak/factory.h"
 
 namespace orvak {
-
-// The interface of a component that the factory (another module) made.
-// Such an object is known only by its slot layout, not as a C++ object of
-// this module's types, so the pointer is taken as the interface of the ID it
-// was asked for, without a checked downcast. Every interface derives from
-// IComponent alone, so both pointers have the same address.
-template <class Interface>
-Interface* AsInterface(IComponent* component) {
-  return reinterpret_cast<Interface*>(component);
-}
 
 // Selects the holder constructor that obtains the registry service (991).
 struct RegistryServiceTag {};
@@ -61,27 +52,6 @@ class TOrvakPtr {
 
  private:
   IComponent* component_ = nullptr;
-  IComponentFactory* factory_ = nullptr;
-};
-
-// The factory component (361) for the module's unload request: obtained
-// under the module's registry path with its auto-release flag set to 1, and
-// never released (the destructor leaves it alone).
-class FactoryHolder {
- public:
-  FactoryHolder();
-  ~FactoryHolder() = default;
-
-  FactoryHolder(const FactoryHolder&) = delete;
-  FactoryHolder& operator=(const FactoryHolder&) = delete;
-
-  // The factory component, or null when it could not be had.
-  IComponentFactory* component() const { return component_; }
-  // The factory that created it (null when none was found).
-  IComponentFactory* factory() const { return factory_; }
-
- private:
-  IComponentFactory* component_ = nullptr;
   IComponentFactory* factory_ = nullptr;
 };
 

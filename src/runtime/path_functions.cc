@@ -3,7 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 #include "module/module_state.h"
 #include "platform/file_attributes.h"
 #include "platform/path_rules.h"

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "module/bounded_string.h"
-#include "module/config_chain.h"
+#include "base/bounded_string.h"
+#include "base/config_chain.h"
 #include "module/module_state.h"
 #include "orvak/factory.h"
 #include "orvak/ids.h"

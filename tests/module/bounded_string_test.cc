@@ -1,11 +1,11 @@
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 
 #include <string.h>
 
 #include <string>
 
 #include "gtest/gtest.h"
-#include "module/debug_print.h"
+#include "base/debug_print.h"
 #include "support/debug_capture.h"
 
 namespace orvak {

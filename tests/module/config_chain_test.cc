@@ -1,4 +1,4 @@
-#include "module/config_chain.h"
+#include "base/config_chain.h"
 
 #include <filesystem>
 #include <string>

@@ -50,7 +50,7 @@ TEST_F(ModuleLoaderTest, LoadFindUseAndUnload) {
   ASSERT_NE(report_detach, nullptr);
 
   EXPECT_EQ(attach_count(), 1);
-  EXPECT_EQ(witness_at_attach(), kWitnessAlive) << "attach ran before the static objects";
+  EXPECT_EQ(witness_at_attach(), kWitnessAlive) << "attach could not use its static object";
   EXPECT_EQ(attach_handle(), module);
   EXPECT_EQ(own_handle(), module);
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "module/config_chain.h"
+#include "base/config_chain.h"
 #include "module/module_state.h"
 #include "orvak/ids.h"
 #include "runtime/runtime_fixture.h"

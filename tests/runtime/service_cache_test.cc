@@ -5,6 +5,7 @@
 
 #include "gtest/gtest.h"
 #include "orvak/ids.h"
+#include "module/factory_loader.h"
 #include "runtime/orvak_ptr.h"
 #include "runtime/runtime_fixture.h"
 #include "support/temp_dir.h"

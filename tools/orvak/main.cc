@@ -10,16 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "module/config_chain.h"
 #include "orvak/exports.h"
 #include "platform/module_loader.h"
 #include "platform/path_rules.h"
+#include "platform/process.h"
 
 namespace {
 
+// The module beside this program.
 std::string DefaultModulePath() {
-  return std::string(orvak::ExecutableDirectory()) + orvak::platform::kPathSeparator +
-         orvak::platform::kUtilModuleName;
+  char executable[4096] = {};
+  orvak::platform::ExecutablePath(executable, sizeof(executable));
+  const char* separator = orvak::platform::FindLastSeparatorOfEither(executable);
+  const std::string directory =
+      separator != nullptr ? std::string(executable, separator - executable) : ".";
+  return directory + orvak::platform::kPathSeparator + orvak::platform::kUtilModuleName;
 }
 
 template <typename Function>

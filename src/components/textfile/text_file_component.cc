@@ -2,7 +2,7 @@
 
 #include <stdarg.h>
 
-#include "module/module_state.h"
+#include "base/limits.h"
 #include "runtime/path_functions.h"
 
 namespace orvak {

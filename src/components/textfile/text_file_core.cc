@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 #include "orvak/text_file.h"
 
 namespace orvak {

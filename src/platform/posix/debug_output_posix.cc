@@ -6,32 +6,20 @@
 #include <unistd.h>
 
 #include "platform/debug_channel.h"
+#include "platform/posix/descriptor_posix.h"
 #include "platform/posix/retry_posix.h"
 
 namespace orvak::platform::internal {
-namespace {
-
-void WriteAll(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    const ssize_t written = RetryOnInterrupt([&] { return write(fd, text, length); });
-    if (written < 0) return;
-    text += written;
-    length -= static_cast<size_t>(written);
-  }
-}
-
-}  // namespace
 
 // Linux has no system-wide debugger channel; ORVAK_DEBUG_OUTPUT stands in.
 void SendToSystemDebugger(const char*) {}
 
 bool DebuggerPresent() {
-  int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   char status[4096];
-  ssize_t length = read(fd, status, sizeof(status) - 1);
-  close(fd);
-  if (length <= 0) return false;
+  size_t length = 0;
+  if (ReadAll(fd.get(), status, sizeof(status) - 1, &length) != 0 || length == 0) return false;
   status[length] = '\0';
   const char* tracer = strstr(status, "TracerPid:");
   return tracer != nullptr && atoi(tracer + strlen("TracerPid:")) != 0;
@@ -46,11 +34,9 @@ void WriteToStandardError(const char* text, size_t length) {
 // O_APPEND and one write per message keep the messages of concurrent
 // threads and processes whole in a shared file.
 void AppendToFile(const char* path, const char* text, size_t length) {
-  const int fd = RetryOnInterrupt(
-      [&] { return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644); });
-  if (fd < 0) return;
-  WriteAll(fd, text, length);
-  close(fd);
+  UniqueFd fd(RetryOnInterrupt(
+      [&] { return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644); }));
+  if (fd.valid()) WriteAll(fd.get(), text, length);
 }
 
 }  // namespace orvak::platform::internal

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor_posix.h"
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/retry_posix.h"
 
@@ -137,41 +138,19 @@ bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_c
   // Like ReadFile on a disk file: the whole request, unless the end of the
   // file comes first. One call at least, so that an empty request on a
   // handle that cannot be read fails as well.
-  const int fd = Descriptor(file);
-  uint32_t total = 0;
-  bool ok = true;
-  do {
-    const ssize_t got = RetryOnInterrupt(
-        [&] { return read(fd, static_cast<char*>(buffer) + total, size - total); });
-    if (got < 0) {
-      RecordError(errno);
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    total += static_cast<uint32_t>(got);
-  } while (total < size);
-  if (read_count != nullptr) *read_count = total;
-  return ok;
+  size_t total = 0;
+  const int error = ReadAll(Descriptor(file), buffer, size, &total);
+  if (error != 0) RecordError(error);
+  if (read_count != nullptr) *read_count = static_cast<uint32_t>(total);
+  return error == 0;
 }
 
 bool WriteToFile(FileHandle file, const void* buffer, uint32_t size, uint32_t* written) {
-  const int fd = Descriptor(file);
-  uint32_t total = 0;
-  bool ok = true;
-  do {
-    const ssize_t put = RetryOnInterrupt(
-        [&] { return write(fd, static_cast<const char*>(buffer) + total, size - total); });
-    // A write that makes no progress would repeat for ever.
-    if (put < 0 || (put == 0 && size > 0)) {
-      RecordError(put < 0 ? errno : EIO);
-      ok = false;
-      break;
-    }
-    total += static_cast<uint32_t>(put);
-  } while (total < size);
-  if (written != nullptr) *written = total;
-  return ok;
+  size_t total = 0;
+  const int error = WriteAll(Descriptor(file), buffer, size, &total);
+  if (error != 0) RecordError(error);
+  if (written != nullptr) *written = static_cast<uint32_t>(total);
+  return error == 0;
 }
 
 uint32_t SeekFile32(FileHandle file, int32_t distance, int32_t origin) {

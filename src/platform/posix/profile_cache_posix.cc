@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/profile_io_posix.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/retry_posix.h"
 
 namespace orvak::platform::profile {
 namespace {
@@ -121,7 +122,7 @@ std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
   if (fd.get() < 0 || fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
   std::string text;
   struct stat after;
-  if (!ReadAll(fd.get(), before.st_size, &text) || fstat(fd.get(), &after) != 0 ||
+  if (ReadToEnd(fd.get(), before.st_size, &text) != 0 || fstat(fd.get(), &after) != 0 ||
       HasUtf16Bom(text)) {
     return nullptr;
   }

@@ -12,7 +12,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/posix/profile_io_posix.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/retry_posix.h"
 
 namespace orvak::platform::profile {
 namespace {
@@ -28,15 +29,6 @@ constexpr size_t kMaxTempBaseName = NAME_MAX - 16;
 // Serialises this process's writers; the flock covers other processes.
 // Constant-initialised and trivially destroyed, so usable at any time.
 std::mutex g_write_mutex;
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = RetryOnInterrupt([&] { return write(fd, text.data(), text.size()); });
-    if (count <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(count));
-  }
-  return true;
-}
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -150,7 +142,7 @@ class TempFile {
         return false;
       }
     }
-    return WriteAll(fd_.get(), text) && fchmod(fd_.get(), original.st_mode & 07777) == 0 &&
+    return WriteAll(fd_.get(), text) == 0 && fchmod(fd_.get(), original.st_mode & 07777) == 0 &&
            fsync(fd_.get()) == 0 && fd_.Close();
   }
 
@@ -174,7 +166,7 @@ bool ReplaceFile(const std::string& target, std::string_view text, const struct 
 bool UpdateLockedTarget(const std::string& target, const LockedTarget& locked,
                         std::string_view section, std::string_view key, std::string_view value) {
   std::string text;
-  if (!ReadAll(locked.fd(), locked.info().st_size, &text) || HasUtf16Bom(text)) return false;
+  if (ReadToEnd(locked.fd(), locked.info().st_size, &text) != 0 || HasUtf16Bom(text)) return false;
   const ParsedProfile profile(std::move(text));
   const std::optional<std::string> updated = ApplyWrite(profile, section, key, value);
   return !updated || ReplaceFile(target, *updated, locked.info());

@@ -17,14 +17,18 @@ constexpr int32_t kWitnessDestroyed = 2;
 // code, like any static object of a module, and never folded to a constant.
 volatile int32_t g_alive = kWitnessAlive;
 
-// A static object of the module: the entry must run attach after it was
-// constructed and detach before it is destroyed.
+// A static object of the module that attach constructs on first use, as
+// the modules keep everything attach touches: detach must run before it is
+// destroyed.
 struct Witness {
   Witness() : state(g_alive) {}
   ~Witness() { state = kWitnessDestroyed; }
   int32_t state;
 };
-Witness g_witness;
+Witness& TheWitness() {
+  static Witness witness;
+  return witness;
+}
 
 int32_t g_attach_count = 0;
 int32_t g_witness_at_attach = 0;
@@ -38,11 +42,11 @@ namespace orvak {
 void OnModuleAttach(platform::ModuleHandle self) {
   ++g_attach_count;
   g_attach_handle = self;
-  g_witness_at_attach = g_witness.state;
+  g_witness_at_attach = TheWitness().state;
 }
 
 void OnModuleDetach() {
-  if (g_detach_report != nullptr) *g_detach_report = g_witness.state;
+  if (g_detach_report != nullptr) *g_detach_report = TheWitness().state;
 }
 
 }  // namespace orvak
@@ -51,8 +55,7 @@ extern "C" {
 
 ORVAK_EXPORT int32_t TestModuleAttachCount() { return g_attach_count; }
 
-// kWitnessAlive when attach ran after the module's static objects were
-// constructed; 0 when it ran before.
+// kWitnessAlive when the static object attach used was constructed.
 ORVAK_EXPORT int32_t TestModuleWitnessAtAttach() { return g_witness_at_attach; }
 
 ORVAK_EXPORT void* TestModuleAttachHandle() { return g_attach_handle; }

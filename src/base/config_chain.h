@@ -9,8 +9,8 @@
 //
 // Thread safety: re-entrant; ExecutableDirectory fills its cache once (two
 // threads filling it at once write the same text).
-#ifndef ORVAK_MODULE_CONFIG_CHAIN_H_
-#define ORVAK_MODULE_CONFIG_CHAIN_H_
+#ifndef ORVAK_BASE_CONFIG_CHAIN_H_
+#define ORVAK_BASE_CONFIG_CHAIN_H_
 
 #include <stdint.h>
 
@@ -64,4 +64,4 @@ int32_t ResolveModulePath(const char* config_file, const char* section, char* ou
 
 }  // namespace orvak
 
-#endif  // ORVAK_MODULE_CONFIG_CHAIN_H_
+#endif  // ORVAK_BASE_CONFIG_CHAIN_H_

@@ -1,8 +1,8 @@
 // Formatted messages to the debugger output (platform/debug_output.h).
-#ifndef ORVAK_MODULE_DEBUG_PRINT_H_
-#define ORVAK_MODULE_DEBUG_PRINT_H_
+#ifndef ORVAK_BASE_DEBUG_PRINT_H_
+#define ORVAK_BASE_DEBUG_PRINT_H_
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 
 namespace orvak {
 
@@ -15,4 +15,4 @@ void DebugPrintBounded(const char* format, ...) ORVAK_PRINTF_FORMAT(1, 2);
 
 }  // namespace orvak
 
-#endif  // ORVAK_MODULE_DEBUG_PRINT_H_
+#endif  // ORVAK_BASE_DEBUG_PRINT_H_

@@ -1,4 +1,4 @@
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
 
 #include <stdio.h>
 #include <string.h>

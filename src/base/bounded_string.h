@@ -8,8 +8,8 @@
 // before they call, so the routine they call always succeeds.
 //
 // All routines are re-entrant; the table is filled at load and never changes.
-#ifndef ORVAK_MODULE_BOUNDED_STRING_H_
-#define ORVAK_MODULE_BOUNDED_STRING_H_
+#ifndef ORVAK_BASE_BOUNDED_STRING_H_
+#define ORVAK_BASE_BOUNDED_STRING_H_
 
 #include <stdarg.h>
 #include <stdint.h>
@@ -73,4 +73,4 @@ int32_t StringFits(const char* source, int32_t capacity);
 
 }  // namespace orvak
 
-#endif  // ORVAK_MODULE_BOUNDED_STRING_H_
+#endif  // ORVAK_BASE_BOUNDED_STRING_H_

@@ -1,4 +1,4 @@
-#include "module/config_chain.h"
+#include "base/config_chain.h"
 
 #include <string.h>
 
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "module/bounded_string.h"
+#include "base/bounded_string.h"
+#include "base/limits.h"
 #include "platform/path_rules.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -15,7 +16,6 @@
 namespace orvak {
 namespace {
 
-constexpr int32_t kPathBuffer = 260;
 constexpr int32_t kValueBuffer = 1024;
 constexpr char kDefaultConfigName[] = "Orvak.ini";
 
@@ -49,15 +49,15 @@ int32_t JoinWhole(const char* file, const char* name, char* out, int32_t capacit
 int32_t JoinExecutableDirectory(const char* name, char* out) {
   const char* directory = ExecutableDirectory();
   if (directory[0] == '\0') return 0;
-  return BoundedFormat(out, kPathBuffer - 1, kPathBuffer - 1, platform::kJoinFormat, directory,
-                       name) >= 0
+  return BoundedFormat(out, kMaxPathBuffer - 1, kMaxPathBuffer - 1, platform::kJoinFormat,
+                       directory, name) >= 0
              ? 1
              : 0;
 }
 
 std::mutex g_executable_directory_mutex;
 std::atomic<bool> g_executable_directory_ready{false};
-char g_executable_directory[kPathBuffer];
+char g_executable_directory[kMaxPathBuffer];
 
 }  // namespace
 
@@ -65,11 +65,11 @@ const char* ExecutableDirectory() {
   if (g_executable_directory_ready.load(std::memory_order_acquire)) return g_executable_directory;
   std::lock_guard<std::mutex> lock(g_executable_directory_mutex);
   if (!g_executable_directory_ready.load(std::memory_order_relaxed)) {
-    char path[kPathBuffer] = {};
-    const int32_t length = platform::ExecutablePath(path, kPathBuffer);
+    char path[kMaxPathBuffer] = {};
+    const int32_t length = platform::ExecutablePath(path, kMaxPathBuffer);
     // A cut executable path would name some other directory: the directory
     // stays unknown (empty) and is asked for again on the next use.
-    if (length > 0 && length < kPathBuffer) {
+    if (length > 0 && length < kMaxPathBuffer) {
       char* separator = const_cast<char*>(platform::FindSystemSeparator(path));
       if (separator != nullptr) *separator = '\0';
       memcpy(g_executable_directory, path, sizeof(path));
@@ -138,8 +138,8 @@ int32_t FollowRedirect(const char* file, char* out, int32_t capacity) {
   std::string current = file;
   for (int depth = 0; depth <= kMaxRedirects; ++depth) {
     visited.push_back(current);
-    char target[kPathBuffer] = {};
-    if (!ReadWholeValue(current.c_str(), "Redirect", "Path", "", target, kPathBuffer)) return 0;
+    char target[kMaxPathBuffer] = {};
+    if (!ReadWholeValue(current.c_str(), "Redirect", "Path", "", target, kMaxPathBuffer)) return 0;
     if (IsBlankText(target)) return CopyString(out, capacity, current.c_str());
     if (IsRelativePath(target)) return JoinWhole(current.c_str(), target, out, capacity);
     for (const std::string& seen : visited) {
@@ -151,7 +151,7 @@ int32_t FollowRedirect(const char* file, char* out, int32_t capacity) {
 }
 
 int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity) {
-  char start[kPathBuffer] = {};
+  char start[kMaxPathBuffer] = {};
   if (name == nullptr || name[0] == '\0') {
     if (!JoinExecutableDirectory(kDefaultConfigName, start)) return 0;
     return FollowRedirect(start, out, capacity);
@@ -166,8 +166,8 @@ int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity) {
 int32_t ResolveModulePath(const char* config_file, const char* section, char* out,
                           int32_t capacity) {
   if (config_file == nullptr || section == nullptr) return 0;
-  char entry[kPathBuffer] = {};
-  if (!ReadTrimmedValue(config_file, section, "DLL", entry, kPathBuffer)) return 0;
+  char entry[kMaxPathBuffer] = {};
+  if (!ReadTrimmedValue(config_file, section, "DLL", entry, kMaxPathBuffer)) return 0;
   if (!IsRelativePath(entry)) return CopyString(out, capacity, entry);
 
   char flag_raw[kValueBuffer] = {};
@@ -177,16 +177,16 @@ int32_t ResolveModulePath(const char* config_file, const char* section, char* ou
   TrimBlanks(flag_raw, flag, sizeof(flag));
   if (flag[0] == '1') return JoinWhole(config_file, entry, out, capacity);
 
-  char base[kPathBuffer] = {};
-  if (!ReadWholeValue(config_file, "DefaultValue", "DllPath", "", base, kPathBuffer)) return 0;
-  char candidate[kPathBuffer] = {};
+  char base[kMaxPathBuffer] = {};
+  if (!ReadWholeValue(config_file, "DefaultValue", "DllPath", "", base, kMaxPathBuffer)) return 0;
+  char candidate[kMaxPathBuffer] = {};
   if (IsBlankText(base)) {
-    CopyString(candidate, kPathBuffer, entry);
+    CopyString(candidate, kMaxPathBuffer, entry);
   } else {
     const char separator_text[2] = {platform::kPathSeparator, '\0'};
-    if (!AppendString(candidate, kPathBuffer, base) ||
-        !AppendString(candidate, kPathBuffer, separator_text) ||
-        !AppendString(candidate, kPathBuffer, entry)) {
+    if (!AppendString(candidate, kMaxPathBuffer, base) ||
+        !AppendString(candidate, kMaxPathBuffer, separator_text) ||
+        !AppendString(candidate, kMaxPathBuffer, entry)) {
       return 0;  // base, separator and entry do not fit one path
     }
   }

@@ -1,4 +1,4 @@
-#include "module/debug_print.h"
+#include "base/debug_print.h"
 
 #include <stdio.h>
 

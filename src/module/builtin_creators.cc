@@ -1,0 +1,15 @@
+// The composition root: the one place that names the module's components.
+// Adding a component class means adding its creator here.
+#include "module/builtin_creators.h"
+
+#include "components/textfile/text_file_component.h"
+#include "orvak/ids.h"
+
+namespace orvak {
+
+const BuiltinCreator kBuiltinCreators[] = {
+    {ID_TEXT_FILE, CreateTextFileComponent},
+};
+const size_t kBuiltinCreatorCount = sizeof(kBuiltinCreators) / sizeof(kBuiltinCreators[0]);
+
+}  // namespace orvak
