@@ -41,10 +41,12 @@ class RegistryService final
   // On failure *key is 0.
   int32_t CreateKey(uint32_t root, const char* path, uintptr_t* key) override;
   // A text value: type kRegistryText, data a text terminated within size
-  // bytes (only the text up to its terminator is stored).
+  // bytes (only the text up to its terminator is stored), at most
+  // platform::kMaxRegistryTextLength bytes long: a longer text is refused,
+  // since no QueryValue could read it back.
   int32_t SetValue(uintptr_t key, const char* name, uint32_t type, const void* data,
                    int32_t size) override;
-  // Not supported on Linux (0), see platform/registry.h.
+  // 0 when the value was not there.
   int32_t DeleteValue(uintptr_t key, const char* name) override;
   // On failure *key is 0. The key must exist on Windows; on Linux any path
   // opens (reading a value of a path that has none fails).

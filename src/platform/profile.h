@@ -18,15 +18,21 @@
 // separator is taken from the current directory (Windows: the Windows
 // directory).
 //
-// Not supported on either platform, since no caller needs them: the
-// listing forms of a read (null section or key) and the deleting forms of a
-// write (null key or value).
+// Listing and deleting have functions of their own (ListProfileSections,
+// ListProfileKeys, DeleteProfileKey, DeleteProfileSection): the read and
+// the write refuse the null arguments that select those forms in the
+// system functions. Every rewrite of a file goes through one edit entry
+// (EditProfileFile: lock, read, change, replace).
 //
 // Thread safety: every function may be called from any thread.
 #ifndef ORVAK_PLATFORM_PROFILE_H_
 #define ORVAK_PLATFORM_PROFILE_H_
 
 #include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace orvak::platform {
 
@@ -66,6 +72,57 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // writable file in a read-only directory cannot be written (false). A value
 // equal to the stored one writes nothing and returns true.
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// ReadProfileString with the default "", that also tells whether the value
+// is there: *found (may be null; set whatever the capacity) is true when
+// the first section called section holds the key on a line with '=', and
+// false for a missing file, section or key, a line without '=', an
+// unreadable file and a null section, key or file. A found empty value
+// and a missing one copy the same "", so callers need no sentinel default.
+int32_t ReadProfileValue(const char* section, const char* key, char* out, int32_t capacity,
+                         const char* file, bool* found);
+
+// The sections a read can reach, in file order: each name once, spelled as
+// its first header (names match ignoring ASCII case), empty names left
+// out. True with an empty list for a missing file. False for a null file
+// or list and an empty file name; Linux: also for a file that exists but
+// cannot be read.
+bool ListProfileSections(const char* file, std::vector<std::string>* names);
+
+// The keys a read of section finds, in file order: those of the first
+// section of that name with '=' on their line, each once, spelled as its
+// first entry, empty names left out. True with an empty list for a missing
+// file or section. False as ListProfileSections, and for a null section.
+bool ListProfileKeys(const char* section, const char* file, std::vector<std::string>* keys);
+
+// Removes the first entry of key (with or without '=') from the first
+// section called section, with its whole line; a later duplicate then
+// becomes the one reads see. True when the entry is gone, also when it was
+// never there (nothing is then written, and a missing file is not
+// created). False for null arguments, an empty file name and a file that
+// cannot be written (as WriteProfileString).
+bool DeleteProfileKey(const char* section, const char* key, const char* file);
+
+// Removes the first section called section: its header and every line up
+// to the next header. True and false as DeleteProfileKey.
+bool DeleteProfileSection(const char* section, const char* file);
+
+// The one entry for rewriting a profile file. Reads the file's bytes ("" for
+// a missing file) and calls edit with them; when edit returns true and has
+// changed them, the file is replaced with the new bytes
+// (platform/replace_file.h), creating it when missing. Linux: the writers'
+// advisory lock is held from the read to the replacement, so the edit sees
+// every earlier writer's change and loses none; Windows: edits in one
+// process are serialised (the system profile functions lock nothing
+// between processes). edit must not write the same file itself.
+//
+// True when the edited bytes are on disk, or edit left them unchanged
+// (nothing written; a missing file stays missing). False, with nothing
+// written, when edit returns false or throws, for a null or empty file
+// name, and when the file cannot be read or written: a read-only file (no
+// write permission bit on Linux, also for a privileged user), a directory
+// in its place, a missing directory.
+bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit);
 
 // Frees the parsed copies that reads keep (Linux; nothing on Windows). A
 // module calls it at detach, so that unloading it leaves no memory behind;

@@ -26,6 +26,11 @@ namespace orvak::platform {
 
 using RegistryKey = uintptr_t;
 
+// The longest text value (in bytes, without its terminator) the store
+// writes, and so the longest that every read gets back: one limit on both
+// sides, so that nothing is stored that cannot be read.
+constexpr int32_t kMaxRegistryTextLength = 1 << 20;
+
 // Opens the key path of the store into *key (create: creating it when it is
 // missing). store_file is the Linux store's file (Windows ignores it; an
 // empty or null one makes every Linux call fail). *key is 0 on failure.
@@ -42,11 +47,11 @@ bool ReadRegistryText(RegistryKey key, const char* name, char* out, int32_t capa
                       int32_t* length);
 
 // Stores text as the text value name of key (replacing any earlier value).
+// False, nothing stored, for a text longer than kMaxRegistryTextLength.
 bool WriteRegistryText(RegistryKey key, const char* name, const char* text);
 
 // Removes the value name of key. False when it was not there or could not be
-// removed. Linux: not supported (always false): the profile functions have
-// no deleting write.
+// removed.
 bool DeleteRegistryValue(RegistryKey key, const char* name);
 
 }  // namespace orvak::platform

@@ -10,6 +10,7 @@
 #include "factory/component_factory.h"
 #include "factory/factory_test_util.h"
 #include "gtest/gtest.h"
+#include "platform/registry.h"
 #include "support/temp_dir.h"
 
 namespace orvak::fact {
@@ -80,6 +81,29 @@ TEST_F(RegistryServiceTest, TextsComeBackExactly) {
     EXPECT_STREQ(buffer, text);
     EXPECT_EQ(size, static_cast<int32_t>(strlen(text) + 1)) << "text \"" << text << "\"";
   }
+}
+
+// What SetValue stores, QueryValue reads back: the longest text the store
+// takes comes back whole, and a longer one is refused rather than stored
+// for good out of every reader's reach.
+TEST_F(RegistryServiceTest, OneLengthLimitForWritingAndReading) {
+  constexpr size_t kLongest = static_cast<size_t>(platform::kMaxRegistryTextLength);
+  uintptr_t key = CreateTestKey();
+  const std::string longest(kLongest, 'x');
+  ASSERT_EQ(SetText(key, "long", longest), 1);
+  std::string buffer(kLongest + 1, '\0');
+  uint32_t type = 0;
+  int32_t size = static_cast<int32_t>(buffer.size());
+  ASSERT_EQ(registry_->QueryValue(key, "long", &type, buffer.data(), &size), 1);
+  EXPECT_EQ(size, static_cast<int32_t>(kLongest + 1));
+  EXPECT_EQ(buffer.c_str(), longest);
+
+  EXPECT_EQ(SetText(key, "too_long", longest + "y"), 0);
+  std::string large(3 * kLongest, '\0');
+  size = static_cast<int32_t>(large.size());
+  EXPECT_EQ(registry_->QueryValue(key, "too_long", &type, large.data(), &size), 0);
+  EXPECT_EQ(registry_->DeleteValue(key, "long"), 1);
+  EXPECT_EQ(registry_->DeleteValue(key, "long"), 0);
 }
 
 TEST_F(RegistryServiceTest, QueryWritesNothingWhenTheValueDoesNotFitOrIsMissing) {

@@ -59,13 +59,32 @@ TEST_F(RegistryStorePosixTest, WithoutAConfiguredFileEveryKeyFails) {
   EXPECT_EQ(QueryRootPath(*registry), "!");
 }
 
-TEST_F(RegistryStorePosixTest, DeletingAValueIsNotSupported) {
-  dir_.Write("registry.ini", "[k]\nv=1\n");
+TEST_F(RegistryStorePosixTest, DeletingAValueRemovesItsLineOnly) {
+  dir_.Write("registry.ini", "[k]\nv=1\nw=2\n[other]\nv=3\n");
   auto registry = Registry("[991]\nFile=registry.ini\n");
   uintptr_t key = 0;
   ASSERT_EQ(registry->OpenKey(kRegistryRoot, "k", 1, kRegistryRoot, &key), 1);
+  EXPECT_EQ(registry->DeleteValue(key, "V"), 1);
+  EXPECT_EQ(testing::ReadFileText(dir_.File("registry.ini")), "[k]\nw=2\n[other]\nv=3\n");
   EXPECT_EQ(registry->DeleteValue(key, "v"), 0);
-  EXPECT_EQ(testing::ReadFileText(dir_.File("registry.ini")), "[k]\nv=1\n");
+  EXPECT_EQ(registry->DeleteValue(key, "never"), 0);
+}
+
+// A value equal to any text a read could use as its default is still
+// found: the store asks whether the key is there, not what a default gives.
+TEST_F(RegistryStorePosixTest, EveryStoredTextIsFound) {
+  dir_.Write("registry.ini",
+             "[orvak_rootpath]\norvak_rootpath_data=\n[empty]\n[bare]\norvak_rootpath_data\n");
+  auto registry = Registry("[991]\nFile=registry.ini\n");
+  EXPECT_EQ(QueryRootPath(*registry), "");
+  for (const char* missing : {"empty", "bare", "absent"}) {
+    uintptr_t key = 0;
+    ASSERT_EQ(registry->OpenKey(kRegistryRoot, missing, 1, kRegistryRoot, &key), 1);
+    uint32_t type = kRegistryText;
+    char buffer[8];
+    int32_t size = sizeof(buffer);
+    EXPECT_EQ(registry->QueryValue(key, "orvak_rootpath_data", &type, buffer, &size), 0) << missing;
+  }
 }
 
 }  // namespace

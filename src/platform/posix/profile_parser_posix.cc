@@ -114,6 +114,7 @@ ParsedProfile::ParsedProfile(std::string text) : text_(std::move(text)) {
     ParseLine(begin, end, next);
     begin = next;
   }
+  CloseLastSection(all.size());
 }
 
 std::string_view ParsedProfile::View(ProfileSpan span) const {
@@ -131,26 +132,41 @@ void ParsedProfile::ParseLine(size_t begin, size_t end, size_t next) {
   if (line.front() == '[') {
     const size_t close = line.rfind(']');
     if (close != std::string_view::npos) {
-      AddSection(SpanOf(TrimProfileSpace(line.substr(1, close - 1))), end, next);
+      AddSection(SpanOf(TrimProfileSpace(line.substr(1, close - 1))), begin, end, next);
       return;
     }
   }
   if (line.front() == ';') return;
   // Lines before the first header cannot be reached on Windows.
   if (sections_.empty()) return;
-  AddEntry(SpanOf(line), end, next);
+  AddEntry(SpanOf(line), begin, end, next);
 }
 
-void ParsedProfile::AddSection(ProfileSpan name, size_t line_end, size_t next) {
+void ParsedProfile::CloseLastSection(size_t end) {
+  if (sections_.empty()) return;
+  ProfileSectionInfo& last = sections_.back();
+  last.lines.size = end - last.lines.begin;
+  last.entry_end = entries_.size();
+}
+
+void ParsedProfile::AddSection(ProfileSpan name, size_t begin, size_t line_end, size_t next) {
+  CloseLastSection(begin);
   first_section_.emplace(View(name), sections_.size());
-  sections_.push_back(ProfileSectionInfo{name, next, next == line_end});
+  ProfileSectionInfo section;
+  section.name = name;
+  section.lines = ProfileSpan{begin, next - begin};
+  section.entry_begin = section.entry_end = entries_.size();
+  section.insert_at = next;
+  section.insert_needs_break = next == line_end;
+  sections_.push_back(section);
 }
 
-void ParsedProfile::AddEntry(ProfileSpan line, size_t line_end, size_t next) {
+void ParsedProfile::AddEntry(ProfileSpan line, size_t begin, size_t line_end, size_t next) {
   const std::string_view text = View(line);
   ProfileEntryInfo entry;
   entry.section = sections_.size() - 1;
   entry.line_end = line_end;
+  entry.line = ProfileSpan{begin, next - begin};
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
     entry.key = line;
@@ -189,6 +205,30 @@ std::optional<std::string_view> ParsedProfile::Lookup(std::string_view section,
   return StripOuterQuotes(value);
 }
 
+std::vector<std::string> ParsedProfile::SectionNames() const {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    const std::string_view name = View(sections_[i].name);
+    if (!name.empty() && first_section_.find(name)->second == i) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> ParsedProfile::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  const ProfileSectionInfo* found = FindSection(section);
+  if (found == nullptr) return names;
+  const size_t index = static_cast<size_t>(found - sections_.data());
+  for (size_t i = found->entry_begin; i < found->entry_end; ++i) {
+    const std::string_view name = View(entries_[i].key);
+    if (entries_[i].has_value && !name.empty() &&
+        first_entry_.find(EntryKey{index, name})->second == i) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
 std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_view section,
                                       std::string_view key, std::string_view value) {
   const std::string& text = profile.text();
@@ -212,6 +252,22 @@ std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_
   }
   if (profile.View(entry->value) == value) return std::nullopt;
   return Splice(text, entry->value.begin, entry->line_end, value);
+}
+
+std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::string_view section,
+                                          std::string_view key) {
+  const ProfileSectionInfo* found_section = profile.FindSection(section);
+  if (found_section == nullptr) return std::nullopt;
+  const ProfileEntryInfo* entry = profile.FindEntry(*found_section, key);
+  if (entry == nullptr) return std::nullopt;
+  return Splice(profile.text(), entry->line.begin, entry->line.end(), "");
+}
+
+std::optional<std::string> ApplyDeleteSection(const ParsedProfile& profile,
+                                              std::string_view section) {
+  const ProfileSectionInfo* found = profile.FindSection(section);
+  if (found == nullptr) return std::nullopt;
+  return Splice(profile.text(), found->lines.begin, found->lines.end(), "");
 }
 
 }  // namespace orvak::platform::profile

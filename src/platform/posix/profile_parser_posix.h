@@ -56,6 +56,12 @@ struct ProfileSpan {
 
 struct ProfileSectionInfo {
   ProfileSpan name;  // trimmed
+  // The section's lines: from the start of its header line to the start of
+  // the next header line (or the end of the text).
+  ProfileSpan lines;
+  // Its entries: [entry_begin, entry_end) of entries().
+  size_t entry_begin = 0;
+  size_t entry_end = 0;
   // Where a new entry goes: after the line break of the section's last
   // entry line, or of the header when it has no entry.
   size_t insert_at = 0;
@@ -69,6 +75,8 @@ struct ProfileEntryInfo {
   ProfileSpan value;   // trimmed, quotes kept; meaningful when has_value
   bool has_value = false;
   size_t line_end = 0;  // end of the line's text, before its line break
+  // The whole line, from its first byte to after its line break.
+  ProfileSpan line;
 };
 
 class ParsedProfile {
@@ -96,6 +104,12 @@ class ParsedProfile {
   // missing or the entry has no '='. The view points into text().
   std::optional<std::string_view> Lookup(std::string_view section, std::string_view key) const;
 
+  // The names a read can reach, in file order: the first section of each
+  // name (empty names left out); the keys with a value of the first section
+  // called section, the first entry of each (empty names left out).
+  std::vector<std::string> SectionNames() const;
+  std::vector<std::string> KeyNames(std::string_view section) const;
+
  private:
   struct EntryKey {
     size_t section;
@@ -111,8 +125,9 @@ class ParsedProfile {
   };
 
   void ParseLine(size_t begin, size_t end, size_t next);
-  void AddSection(ProfileSpan name, size_t line_end, size_t next);
-  void AddEntry(ProfileSpan line, size_t line_end, size_t next);
+  void AddSection(ProfileSpan name, size_t begin, size_t line_end, size_t next);
+  void AddEntry(ProfileSpan text, size_t begin, size_t line_end, size_t next);
+  void CloseLastSection(size_t end);
   ProfileSpan SpanOf(std::string_view part) const;
 
   // The views in the indexes point into text_, which never changes or
@@ -134,6 +149,18 @@ class ParsedProfile {
 // equals value byte for byte, so the file need not be rewritten.
 std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_view section,
                                       std::string_view key, std::string_view value);
+
+// The text without the first entry of key (with or without a value) in the
+// first section called section: its whole line goes, every other byte stays.
+// Nothing when there is no such entry.
+std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::string_view section,
+                                          std::string_view key);
+
+// The text without the first section called section: its header and every
+// line up to the next header go, every other byte stays. Nothing when there
+// is no such section.
+std::optional<std::string> ApplyDeleteSection(const ParsedProfile& profile,
+                                              std::string_view section);
 
 }  // namespace orvak::platform::profile
 

@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
+#include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -18,6 +20,7 @@ namespace orvak::platform {
 namespace {
 
 int32_t CopyOut(std::string_view text, char* out, int32_t capacity) {
+  if (out == nullptr || capacity <= 0) return 0;
   const size_t length = std::min(text.size(), static_cast<size_t>(capacity) - 1);
   memcpy(out, text.data(), length);
   out[length] = '\0';
@@ -41,40 +44,124 @@ std::string_view DefaultText(const char* default_value) {
   return profile::StripOuterQuotes(text);
 }
 
+// Copies the value of key into out when it is there, and says whether it
+// was. A file that cannot be read (or no memory for its text) has no value.
+bool CopyValue(const char* section, const char* key, const char* file, char* out, int32_t capacity,
+               int32_t* copied) {
+  if (section == nullptr || key == nullptr) return false;
+  try {
+    const std::shared_ptr<const profile::ParsedProfile> parsed =
+        profile::LoadProfile(ProfilePath(file));
+    if (parsed == nullptr) return false;
+    // Quotes go before the cut, so a quoted value that fits exactly is
+    // delivered whole.
+    const std::optional<std::string_view> value = parsed->Lookup(section, key);
+    if (!value) return false;
+    *copied = CopyOut(*value, out, capacity);
+    return true;
+  } catch (const std::exception&) {
+    // No exception reaches the callers' component slots.
+    return false;
+  }
+}
+
+// The parsed file for a listing; an empty one when the file is missing.
+// Null when it exists but cannot be read.
+std::shared_ptr<const profile::ParsedProfile> ProfileToList(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::shared_ptr<const profile::ParsedProfile> parsed = profile::LoadProfile(path);
+  if (parsed != nullptr) return parsed;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return std::make_shared<const profile::ParsedProfile>(std::string());
+  }
+  return nullptr;
+}
+
+template <typename List>
+bool ListNames(const char* file, std::vector<std::string>* names, List list) {
+  if (names == nullptr) return false;
+  names->clear();
+  try {
+    const std::shared_ptr<const profile::ParsedProfile> parsed = ProfileToList(ProfilePath(file));
+    if (parsed == nullptr) return false;
+    *names = list(*parsed);
+    return true;
+  } catch (const std::exception&) {
+    names->clear();
+    return false;
+  }
+}
+
+// Runs one rewrite; no exception leaves it (the lock and any temporary file
+// went with the unwinding, the file keeps its old content).
+template <typename Change>
+bool Rewrite(Change rewrite) {
+  try {
+    return rewrite();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 int32_t ReadProfileString(const char* section, const char* key, const char* default_value,
                           char* out, int32_t capacity, const char* file) {
   if (out == nullptr || capacity <= 0) return 0;
   if (section == nullptr || key == nullptr) return CopyOut("", out, capacity);
-  try {
-    const std::shared_ptr<const profile::ParsedProfile> parsed =
-        profile::LoadProfile(ProfilePath(file));
-    if (parsed != nullptr) {
-      // Quotes go before the cut, so a quoted value that fits exactly is
-      // delivered whole.
-      const std::optional<std::string_view> value = parsed->Lookup(section, key);
-      if (value) return CopyOut(*value, out, capacity);
-    }
-  } catch (const std::exception&) {
-    // No memory for the file's text: it reads as unreadable, and no
-    // exception reaches the callers' component slots.
-  }
+  int32_t copied = 0;
+  if (CopyValue(section, key, file, out, capacity, &copied)) return copied;
   return CopyOut(DefaultText(default_value), out, capacity);
+}
+
+int32_t ReadProfileValue(const char* section, const char* key, char* out, int32_t capacity,
+                         const char* file, bool* found) {
+  int32_t copied = 0;
+  const bool there = CopyValue(section, key, file, out, capacity, &copied);
+  if (found != nullptr) *found = there;
+  return there ? copied : CopyOut("", out, capacity);
+}
+
+bool ListProfileSections(const char* file, std::vector<std::string>* names) {
+  return ListNames(file, names,
+                   [](const profile::ParsedProfile& parsed) { return parsed.SectionNames(); });
+}
+
+bool ListProfileKeys(const char* section, const char* file, std::vector<std::string>* keys) {
+  if (section == nullptr) return false;
+  return ListNames(file, keys,
+                   [&](const profile::ParsedProfile& parsed) { return parsed.KeyNames(section); });
 }
 
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file) {
   if (section == nullptr || key == nullptr || value == nullptr) return false;
   if (!profile::IsStorableEntry(section, key, value)) return false;
-  try {
+  return Rewrite([&] {
     return profile::UpdateProfile(ProfilePath(file), profile::TrimProfileSpace(section),
                                   profile::TrimProfileSpace(key),
                                   profile::TrimLeadingProfileSpace(value));
-  } catch (const std::exception&) {
-    // The temporary file and the lock went with the unwinding; the file
-    // keeps its old content.
-    return false;
-  }
+  });
+}
+
+bool DeleteProfileKey(const char* section, const char* key, const char* file) {
+  if (section == nullptr || key == nullptr) return false;
+  return Rewrite([&] {
+    return profile::RemoveProfileKey(ProfilePath(file), profile::TrimProfileSpace(section),
+                                     profile::TrimProfileSpace(key));
+  });
+}
+
+bool DeleteProfileSection(const char* section, const char* file) {
+  if (section == nullptr) return false;
+  return Rewrite([&] {
+    return profile::RemoveProfileSection(ProfilePath(file), profile::TrimProfileSpace(section));
+  });
+}
+
+bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit) {
+  if (!edit) return false;
+  return Rewrite([&] { return profile::EditFile(ProfilePath(file), edit); });
 }
 
 void DropProfileCache() { profile::DropParsedCopies(); }

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,36 +21,26 @@ struct StoreKey {
 
 StoreKey* FromHandle(RegistryKey key) { return reinterpret_cast<StoreKey*>(key); }
 
-// The largest value read back; a longer one cannot be a path or a setting.
-constexpr size_t kMaxValueLength = 1 << 20;
-
 // The profile read cuts a long value to the buffer without saying so: read
-// again with a larger buffer until the value is shorter than the room.
-bool ReadWholeValue(const StoreKey& key, const char* name, const char* default_value,
-                    std::string* value) {
+// again with a larger buffer until the value is shorter than the room. The
+// store writes no value longer than kMaxRegistryTextLength, so a longer
+// one (written by hand) is not read.
+bool ReadStoredValue(const StoreKey& key, const char* name, std::string* value) {
+  constexpr size_t kLargestBuffer = static_cast<size_t>(kMaxRegistryTextLength) + 2;
   std::vector<char> buffer(512);
-  while (true) {
-    int32_t read = ReadProfileString(key.section.c_str(), name, default_value, buffer.data(),
-                                     static_cast<int32_t>(buffer.size()), key.file.c_str());
-    if (read >= 0 && static_cast<size_t>(read) + 1 < buffer.size()) {
+  for (;;) {
+    bool found = false;
+    const int32_t read =
+        ReadProfileValue(key.section.c_str(), name, buffer.data(),
+                         static_cast<int32_t>(buffer.size()), key.file.c_str(), &found);
+    if (!found) return false;
+    if (static_cast<size_t>(read) + 1 < buffer.size()) {
       value->assign(buffer.data(), static_cast<size_t>(read));
       return true;
     }
-    if (buffer.size() > kMaxValueLength) return false;
-    buffer.resize(buffer.size() * 2);
+    if (buffer.size() == kLargestBuffer) return false;
+    buffer.resize(std::min(buffer.size() * 2, kLargestBuffer));
   }
-}
-
-// The profile read gives the default for a missing value, so a value equal
-// to one default is read again with another: only a missing value gives
-// each default back.
-bool ReadExistingValue(const StoreKey& key, const char* name, std::string* value) {
-  static const char kMissingA[] = "\x01orvak-missing-a\x01";
-  static const char kMissingB[] = "\x01orvak-missing-b\x01";
-  if (!ReadWholeValue(key, name, kMissingA, value)) return false;
-  if (*value != kMissingA) return true;
-  if (!ReadWholeValue(key, name, kMissingB, value)) return false;
-  return *value != kMissingB;
 }
 
 }  // namespace
@@ -85,7 +76,7 @@ bool ReadRegistryText(RegistryKey key, const char* name, char* out, int32_t capa
   }
   try {
     std::string value;
-    if (!ReadExistingValue(*FromHandle(key), name, &value)) return false;
+    if (!ReadStoredValue(*FromHandle(key), name, &value)) return false;
     if (value.size() + 1 > static_cast<size_t>(capacity)) return false;
     memcpy(out, value.c_str(), value.size() + 1);
     *length = static_cast<int32_t>(value.size());
@@ -97,6 +88,7 @@ bool ReadRegistryText(RegistryKey key, const char* name, char* out, int32_t capa
 
 bool WriteRegistryText(RegistryKey key, const char* name, const char* text) {
   if (key == 0 || name == nullptr || text == nullptr) return false;
+  if (strlen(text) > static_cast<size_t>(kMaxRegistryTextLength)) return false;
   const StoreKey& store_key = *FromHandle(key);
   // The profile read strips one outer pair of quotes and the blanks around a
   // value. Writing every value inside quotes makes it come back exactly,
@@ -111,10 +103,12 @@ bool WriteRegistryText(RegistryKey key, const char* name, const char* text) {
   }
 }
 
-bool DeleteRegistryValue(RegistryKey /*key*/, const char* /*name*/) {
-  // The Linux profile functions have no deleting write (platform/profile.h),
-  // and the store never edits the file behind their lock.
-  return false;
+bool DeleteRegistryValue(RegistryKey key, const char* name) {
+  if (key == 0 || name == nullptr) return false;
+  const StoreKey& store_key = *FromHandle(key);
+  bool found = false;
+  ReadProfileValue(store_key.section.c_str(), name, nullptr, 0, store_key.file.c_str(), &found);
+  return found && DeleteProfileKey(store_key.section.c_str(), name, store_key.file.c_str());
 }
 
 }  // namespace orvak::platform

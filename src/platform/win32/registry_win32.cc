@@ -86,7 +86,9 @@ bool ReadRegistryText(RegistryKey key, const char* name, char* out, int32_t capa
 
 bool WriteRegistryText(RegistryKey key, const char* name, const char* text) {
   if (key == 0 || name == nullptr || text == nullptr) return false;
-  DWORD size = static_cast<DWORD>(strlen(text) + 1);
+  const size_t length = strlen(text);
+  if (length > static_cast<size_t>(kMaxRegistryTextLength)) return false;
+  const DWORD size = static_cast<DWORD>(length + 1);
   return RegSetValueExA(ToHkey(key), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size) ==
          ERROR_SUCCESS;
 }
