@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 using platform::WriteProfileString;
 
-std::vector<std::string> DirectoryNames(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 // Overwrites bytes at offset without replacing the file.
 void PatchInPlace(const std::string& file, std::streamoff offset, std::string_view bytes) {
   std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);

@@ -1,5 +1,6 @@
 // The profile functions' contract: what callers of the Windows functions
-// see. The same cases run against the system functions on Windows (under
+// see. One table of cases (the file before, the operation, what it gives,
+// the file after) runs against the system functions on Windows (under
 // Wine) and against our own implementation on Linux. Where Wine is known to
 // differ from Windows, the case is skipped under Wine with the reason.
 #include "platform/profile.h"
@@ -8,12 +9,16 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/path_rules.h"
+#include "platform/replace_file.h"
 #include "profile_test_support.h"
+#include "read_only_file.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -23,95 +28,274 @@ namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 using platform::WriteProfileString;
 
-struct ReadRow {
+// What an operation is asked to do in a row of the table.
+enum class Op {
+  kRead,           // ReadProfileString: the text delivered
+  kReadValue,      // ReadProfileValue: the text, or "(missing)"
+  kWrite,          // WriteProfileString: "true" or "false"
+  kDeleteKey,      // DeleteProfileKey: "true" or "false"
+  kDeleteSection,  // DeleteProfileSection: "true" or "false"
+  kListSections,   // ListProfileSections: the names joined with '|'
+  kListKeys,       // ListProfileKeys: the names joined with '|'
+};
+
+// A file's state: no file at all, or (for the state after) the same bytes
+// as before.
+constexpr std::string_view kNoFile = "<no file>";
+constexpr std::string_view kSame = "<same>";
+
+struct ProfileCase {
   const char* name;
-  std::string_view content;
+  std::string_view before;  // the file's bytes, or kNoFile
+  Op op;
   const char* section;
   const char* key;
-  const char* default_value;  // may be null
-  int32_t capacity;
+  const char* text;  // the value written, or the default of a read
+  int32_t capacity;  // of a read
   std::string_view expected;
+  std::string_view after;    // the file's bytes, kSame or kNoFile
   const char* wine_differs;  // why Wine's result differs from Windows', or null
 };
 
 // Failure messages name the row.
-void PrintTo(const ReadRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ProfileCase& row, std::ostream* out) { *out << row.name; }
 
-constexpr ReadRow kReadRows[] = {
-    {"Plain", "[S]\r\nk=v\r\n"sv, "S", "k", "d", 64, "v"sv, nullptr},
-    {"LfOnly", "[S]\nk=v\n"sv, "S", "k", "d", 64, "v"sv, nullptr},
-    {"CrOnly", "[S]\rk=v\r"sv, "S", "k", "d", 64, "v"sv, nullptr},
-    {"NoFinalBreak", "[S]\r\nk=v"sv, "S", "k", "d", 64, "v"sv, nullptr},
-    {"BlankLinesAndPadding", "\r\n\r\n  [S]  \r\n\r\n\t k \t=\t v \t\r\n"sv, "S", "k", "d", 64,
-     "v"sv, nullptr},
-    {"CtrlZIsWhiteSpace", "[S]\r\nk=v\x1A"sv, "S", "k", "d", 64, "v"sv, nullptr},
-    {"HeaderPaddingAndTail", "  [  Sec A  ]  junk\r\nk=1\r\n"sv, "Sec A", "k", "d", 64, "1"sv,
-     nullptr},
-    {"HeaderEndsAtLastBracket", "[x]y]tail\r\nk=2\r\n"sv, "x]y", "k", "d", 64, "2"sv, nullptr},
-    {"HeaderWithComment", "[two] ; note\r\nk=3\r\n"sv, "two", "k", "d", 64, "3"sv, nullptr},
-    {"BracketWithoutCloseIsNoHeader", "[S]\r\na=1\r\n[broken\r\nb=2\r\n"sv, "S", "b", "d", 64,
-     "2"sv, nullptr},
-    {"SplitAtFirstEquals", "[S]\r\neq=a=b=c\r\n"sv, "S", "eq", "d", 64, "a=b=c"sv, nullptr},
-    {"LineWithoutEqualsGivesDefault", "[S]\r\nname3\r\n"sv, "S", "name3", "d", 64, "d"sv, nullptr},
-    {"SemicolonLineIsComment", "[S]\r\n; comment=x\r\n"sv, "S", "; comment", "d", 64, "d"sv,
-     "Wine reads a ';' line as an entry"},
-    {"HashIsNoComment", "[S]\r\n#stack=splotchy\r\n"sv, "S", "#stack", "d", 64, "splotchy"sv,
-     nullptr},
-    {"NoTrailingComments", "[S]\r\nk=val ; trailing comment\r\n"sv, "S", "k", "d", 64,
-     "val ; trailing comment"sv, nullptr},
-    {"DoubleQuotesStripped", "[S]\r\nk=\"val2\"\r\n"sv, "S", "k", "d", 64, "val2"sv, nullptr},
-    {"QuotesKeepInnerSpaces", "[S]\r\nk=' padded '\r\n"sv, "S", "k", "d", 64, " padded "sv,
-     nullptr},
-    {"DoubledQuotesKeepOnePair", "[S]\r\nk=\"\"x\"\"\r\n"sv, "S", "k", "d", 64, "\"x\""sv, nullptr},
-    {"EmptyQuotes", "[S]\r\nk=\"\"\r\n"sv, "S", "k", "d", 64, ""sv, nullptr},
-    {"MixedQuotesKept", "[S]\r\nk=\"abc'\r\n"sv, "S", "k", "d", 64, "\"abc'"sv, nullptr},
-    {"LoneQuoteKept", "[S]\r\nk=\"\r\n"sv, "S", "k", "d", 64, "\""sv, nullptr},
-    {"InnerQuotesKept", "[S]\r\nk=a\"b\"c\r\n"sv, "S", "k", "d", 64, "a\"b\"c"sv, nullptr},
-    {"QuotedDefault", "[S]\r\n"sv, "S", "k", "\"quoted default\"", 64, "quoted default"sv, nullptr},
-    {"NamesIgnoreCase", "[Main]\r\nAlpha=1\r\n"sv, "mAIN", "ALPHA", "d", 64, "1"sv, nullptr},
-    {"CallerNamesTrimmed", "[Main]\r\nAlpha=1\r\n"sv, "  Main\t", " Alpha ", "d", 64, "1"sv,
-     nullptr},
-    {"FirstDuplicateKeyWins", "[S]\r\nk=1\r\nk=2\r\n"sv, "S", "k", "d", 64, "1"sv, nullptr},
-    {"OnlyFirstSectionSearched", "[S]\r\na=1\r\n[T]\r\n[S]\r\nb=2\r\n"sv, "S", "b", "d", 64, "d"sv,
-     nullptr},
-    {"LinesBeforeFirstHeaderUnreachable", "orphan=1\r\n[A]\r\na=1\r\n"sv, "", "orphan", "d", 64,
-     "d"sv, "Wine reads lines before the first header as a nameless section"},
-    {"EmptyHeaderIsASection", "orphan=1\r\n[]\r\nk=v\r\n"sv, "", "k", "d", 64, "v"sv,
-     "Wine's nameless pseudo-section hides a [] section"},
-    {"ValueStopsAtNul", "[S]\r\nk=ab\0cd\r\n"sv, "S", "k", "d", 64, "ab"sv, nullptr},
-    {"HighBytesPassThrough", "[S\xE9]\r\nk=\x80\xFF\r\n"sv, "S\xE9", "k", "d", 64, "\x80\xFF"sv,
-     nullptr},
-    {"MissingSection", "[S]\r\nk=v\r\n"sv, "T", "k", "dflt", 64, "dflt"sv, nullptr},
-    {"MissingKey", "[S]\r\nk=v\r\n"sv, "S", "x", "dflt", 64, "dflt"sv, nullptr},
-    {"EmptyValueIsNoDefault", "[S]\r\nk=\r\n"sv, "S", "k", "dflt", 64, ""sv, nullptr},
-    {"DefaultLosesTrailingSpaces", ""sv, "S", "k", "dflt   ", 64, "dflt"sv, nullptr},
-    {"DefaultKeepsLeadingSpaces", ""sv, "S", "k", "  lead", 64, "  lead"sv, nullptr},
-    {"DefaultKeepsTrailingTab", ""sv, "S", "k", "dflt\t", 64, "dflt\t"sv, nullptr},
-    {"NullDefaultIsEmpty", ""sv, "S", "k", nullptr, 64, ""sv, nullptr},
-    {"ValueCutToCapacity", "[S]\r\nk=0123456789\r\n"sv, "S", "k", "d", 5, "0123"sv, nullptr},
-    {"ValueFitsExactly", "[S]\r\nk=0123\r\n"sv, "S", "k", "d", 5, "0123"sv, nullptr},
-    {"CapacityOneGivesEmpty", "[S]\r\nk=0123\r\n"sv, "S", "k", "d", 1, ""sv, nullptr},
-    {"DefaultCutToCapacity", ""sv, "S", "k", "abcdef", 4, "abc"sv, nullptr},
-    {"QuotedValueFitsExactly", "[S]\r\nk=\"quoted value\"\r\n"sv, "S", "k", "d", 13,
-     "quoted value"sv, "Wine drops one more character when a quoted value fills the buffer"},
-    {"QuotedValueCut", "[S]\r\nk=\"quoted value\"\r\n"sv, "S", "k", "d", 6, "quote"sv, nullptr},
+constexpr ProfileCase Read(const char* name, std::string_view before, const char* section,
+                           const char* key, const char* default_value, int32_t capacity,
+                           std::string_view expected, const char* wine_differs = nullptr) {
+  return {name,          before,   Op::kRead, section, key,
+          default_value, capacity, expected,  kSame,   wine_differs};
+}
+
+constexpr ProfileCase ReadValue(const char* name, std::string_view before, const char* section,
+                                const char* key, int32_t capacity, std::string_view expected) {
+  return {name, before, Op::kReadValue, section, key, nullptr, capacity, expected, kSame, nullptr};
+}
+
+constexpr ProfileCase Write(const char* name, std::string_view before, const char* section,
+                            const char* key, const char* value, std::string_view after,
+                            const char* wine_differs = nullptr) {
+  return {name, before, Op::kWrite, section, key, value, 0, "true", after, wine_differs};
+}
+
+constexpr ProfileCase Change(const char* name, std::string_view before, Op op, const char* section,
+                             const char* key, std::string_view after,
+                             const char* wine_differs = nullptr) {
+  return {name, before, op, section, key, nullptr, 0, "true", after, wine_differs};
+}
+
+constexpr ProfileCase List(const char* name, std::string_view before, Op op, const char* section,
+                           std::string_view expected, const char* wine_differs = nullptr) {
+  return {name, before, op, section, nullptr, nullptr, 0, expected, kSame, wine_differs};
+}
+
+constexpr Op kDeleteKey = Op::kDeleteKey;
+constexpr Op kDeleteSection = Op::kDeleteSection;
+constexpr Op kSections = Op::kListSections;
+constexpr Op kKeys = Op::kListKeys;
+
+constexpr char kWineRebuilds[] = "Wine rebuilds the whole file from its parsed copy";
+
+constexpr ProfileCase kProfileCases[] = {
+    // Reading.
+    Read("Plain", "[S]\r\nk=v\r\n"sv, "S", "k", "d", 64, "v"sv),
+    Read("LfOnly", "[S]\nk=v\n"sv, "S", "k", "d", 64, "v"sv),
+    Read("CrOnly", "[S]\rk=v\r"sv, "S", "k", "d", 64, "v"sv),
+    Read("NoFinalBreak", "[S]\r\nk=v"sv, "S", "k", "d", 64, "v"sv),
+    Read("BlankLinesAndPadding", "\r\n\r\n  [S]  \r\n\r\n\t k \t=\t v \t\r\n"sv, "S", "k", "d", 64,
+         "v"sv),
+    Read("CtrlZIsWhiteSpace", "[S]\r\nk=v\x1A"sv, "S", "k", "d", 64, "v"sv),
+    Read("HeaderPaddingAndTail", "  [  Sec A  ]  junk\r\nk=1\r\n"sv, "Sec A", "k", "d", 64, "1"sv),
+    Read("HeaderEndsAtLastBracket", "[x]y]tail\r\nk=2\r\n"sv, "x]y", "k", "d", 64, "2"sv),
+    Read("HeaderWithComment", "[two] ; note\r\nk=3\r\n"sv, "two", "k", "d", 64, "3"sv),
+    Read("BracketWithoutCloseIsNoHeader", "[S]\r\na=1\r\n[broken\r\nb=2\r\n"sv, "S", "b", "d", 64,
+         "2"sv),
+    Read("SplitAtFirstEquals", "[S]\r\neq=a=b=c\r\n"sv, "S", "eq", "d", 64, "a=b=c"sv),
+    Read("LineWithoutEqualsGivesDefault", "[S]\r\nname3\r\n"sv, "S", "name3", "d", 64, "d"sv),
+    Read("SemicolonLineIsComment", "[S]\r\n; comment=x\r\n"sv, "S", "; comment", "d", 64, "d"sv,
+         "Wine reads a ';' line as an entry"),
+    Read("HashIsNoComment", "[S]\r\n#stack=splotchy\r\n"sv, "S", "#stack", "d", 64, "splotchy"sv),
+    Read("NoTrailingComments", "[S]\r\nk=val ; trailing comment\r\n"sv, "S", "k", "d", 64,
+         "val ; trailing comment"sv),
+    Read("DoubleQuotesStripped", "[S]\r\nk=\"val2\"\r\n"sv, "S", "k", "d", 64, "val2"sv),
+    Read("QuotesKeepInnerSpaces", "[S]\r\nk=' padded '\r\n"sv, "S", "k", "d", 64, " padded "sv),
+    Read("DoubledQuotesKeepOnePair", "[S]\r\nk=\"\"x\"\"\r\n"sv, "S", "k", "d", 64, "\"x\""sv),
+    Read("EmptyQuotes", "[S]\r\nk=\"\"\r\n"sv, "S", "k", "d", 64, ""sv),
+    Read("MixedQuotesKept", "[S]\r\nk=\"abc'\r\n"sv, "S", "k", "d", 64, "\"abc'"sv),
+    Read("LoneQuoteKept", "[S]\r\nk=\"\r\n"sv, "S", "k", "d", 64, "\""sv),
+    Read("InnerQuotesKept", "[S]\r\nk=a\"b\"c\r\n"sv, "S", "k", "d", 64, "a\"b\"c"sv),
+    Read("QuotedDefault", "[S]\r\n"sv, "S", "k", "\"quoted default\"", 64, "quoted default"sv),
+    Read("NamesIgnoreCase", "[Main]\r\nAlpha=1\r\n"sv, "mAIN", "ALPHA", "d", 64, "1"sv),
+    Read("CallerNamesTrimmed", "[Main]\r\nAlpha=1\r\n"sv, "  Main\t", " Alpha ", "d", 64, "1"sv),
+    Read("FirstDuplicateKeyWins", "[S]\r\nk=1\r\nk=2\r\n"sv, "S", "k", "d", 64, "1"sv),
+    Read("OnlyFirstSectionSearched", "[S]\r\na=1\r\n[T]\r\n[S]\r\nb=2\r\n"sv, "S", "b", "d", 64,
+         "d"sv),
+    Read("LinesBeforeFirstHeaderUnreachable", "orphan=1\r\n[A]\r\na=1\r\n"sv, "", "orphan", "d", 64,
+         "d"sv, "Wine reads lines before the first header as a nameless section"),
+    Read("EmptyHeaderIsASection", "orphan=1\r\n[]\r\nk=v\r\n"sv, "", "k", "d", 64, "v"sv,
+         "Wine's nameless pseudo-section hides a [] section"),
+    Read("ValueStopsAtNul", "[S]\r\nk=ab\0cd\r\n"sv, "S", "k", "d", 64, "ab"sv),
+    Read("HighBytesPassThrough", "[S\xE9]\r\nk=\x80\xFF\r\n"sv, "S\xE9", "k", "d", 64,
+         "\x80\xFF"sv),
+    Read("MissingFile", kNoFile, "S", "k", "dflt", 64, "dflt"sv),
+    Read("MissingSection", "[S]\r\nk=v\r\n"sv, "T", "k", "dflt", 64, "dflt"sv),
+    Read("MissingKey", "[S]\r\nk=v\r\n"sv, "S", "x", "dflt", 64, "dflt"sv),
+    Read("EmptyValueIsNoDefault", "[S]\r\nk=\r\n"sv, "S", "k", "dflt", 64, ""sv),
+    Read("DefaultLosesTrailingSpaces", ""sv, "S", "k", "dflt   ", 64, "dflt"sv),
+    Read("DefaultKeepsLeadingSpaces", ""sv, "S", "k", "  lead", 64, "  lead"sv),
+    Read("DefaultKeepsTrailingTab", ""sv, "S", "k", "dflt\t", 64, "dflt\t"sv),
+    Read("NullDefaultIsEmpty", ""sv, "S", "k", nullptr, 64, ""sv),
+    Read("ValueCutToCapacity", "[S]\r\nk=0123456789\r\n"sv, "S", "k", "d", 5, "0123"sv),
+    Read("ValueFitsExactly", "[S]\r\nk=0123\r\n"sv, "S", "k", "d", 5, "0123"sv),
+    Read("CapacityOneGivesEmpty", "[S]\r\nk=0123\r\n"sv, "S", "k", "d", 1, ""sv),
+    Read("DefaultCutToCapacity", ""sv, "S", "k", "abcdef", 4, "abc"sv),
+    Read("QuotedValueFitsExactly", "[S]\r\nk=\"quoted value\"\r\n"sv, "S", "k", "d", 13,
+         "quoted value"sv, "Wine drops one more character when a quoted value fills the buffer"),
+    Read("QuotedValueCut", "[S]\r\nk=\"quoted value\"\r\n"sv, "S", "k", "d", 6, "quote"sv),
+
+    // Reading with the answer whether the value is there.
+    ReadValue("ValueFound", "[S]\r\nk=v\r\n"sv, "S", "K", 64, "v"sv),
+    ReadValue("EmptyValueFound", "[S]\r\nk=\r\n"sv, "S", "k", 64, ""sv),
+    ReadValue("QuotedEmptyValueFound", "[S]\r\nk=\"\"\r\n"sv, "S", "k", 64, ""sv),
+    ReadValue("CutValueFound", "[S]\r\nk=0123456789\r\n"sv, "S", "k", 5, "0123"sv),
+    ReadValue("MissingKeyNotFound", "[S]\r\nk=v\r\n"sv, "S", "x", 64, "(missing)"sv),
+    ReadValue("MissingSectionNotFound", "[S]\r\nk=v\r\n"sv, "T", "k", 64, "(missing)"sv),
+    ReadValue("MissingFileNotFound", kNoFile, "S", "k", 64, "(missing)"sv),
+    ReadValue("LineWithoutEqualsNotFound", "[S]\r\nk\r\n"sv, "S", "k", 64, "(missing)"sv),
+    ReadValue("LaterDuplicateSectionNotSearched", "[S]\r\n[S]\r\nk=v\r\n"sv, "S", "k", 64,
+              "(missing)"sv),
+
+    // Writing.
+    Write("CreatesMissingFile", kNoFile, "Sec", "key", "value", "[Sec]\r\nkey=value\r\n"sv),
+    Write("FillsEmptyFile", ""sv, "Sec", "key", "value", "[Sec]\r\nkey=value\r\n"sv),
+    Write("AppendsSectionWithoutBlankLine", "[A]\r\na=1\r\n"sv, "B", "b", "2",
+          "[A]\r\na=1\r\n[B]\r\nb=2\r\n"sv),
+    Write("AppendsSectionAfterUnendedLine", "[A]\r\na=1"sv, "B", "b", "2",
+          "[A]\r\na=1\r\n[B]\r\nb=2\r\n"sv),
+    Write("AddsKeyAfterSectionsLastEntry", "[A]\r\na=1\r\n[B]\r\nb=1\r\n"sv, "A", "c", "3",
+          "[A]\r\na=1\r\nc=3\r\n[B]\r\nb=1\r\n"sv),
+    Write("AddsKeyToHeaderAtEnd", "[A]"sv, "A", "a", "1", "[A]\r\na=1\r\n"sv),
+    Write("ReplacesKeepingSpelling", "[Main]\r\nAlpha=1\r\n"sv, "MAIN", "ALPHA", "2",
+          "[Main]\r\nAlpha=2\r\n"sv),
+    Write("ReplacesFirstDuplicate", "[S]\r\nk=1\r\nk=2\r\n"sv, "S", "k", "9",
+          "[S]\r\nk=9\r\nk=2\r\n"sv),
+    Write("AddsToFirstOfDuplicateSections", "[S]\r\na=1\r\n[T]\r\nt=1\r\n[S]\r\nb=1\r\n"sv, "S",
+          "b", "2", "[S]\r\na=1\r\nb=2\r\n[T]\r\nt=1\r\n[S]\r\nb=1\r\n"sv),
+    Write("KeepsLinesBeforeFirstHeader", "orphan\r\n[A]\r\na=1\r\n"sv, "A", "b", "2",
+          "orphan\r\n[A]\r\na=1\r\nb=2\r\n"sv),
+    Write("DropsLeadingWhiteSpaceOfValue", kNoFile, "S", "k", " \t v", "[S]\r\nk=v\r\n"sv),
+    Write("WritesQuotesAsGiven", kNoFile, "S", "k", "\"q\"", "[S]\r\nk=\"q\"\r\n"sv),
+    Write("KeepsOtherBytes", "; top\n\n[A]\n  alpha = 1\n\n[B]\nb=1"sv, "A", "beta", "2",
+          "; top\n\n[A]\n  alpha = 1\nbeta=2\r\n\n[B]\nb=1"sv, kWineRebuilds),
+    Write("ReplacesOnlyTheValue", "[A]\n  alpha = 1\n\n[B]\n"sv, "A", "alpha", "2",
+          "[A]\n  alpha = 2\n\n[B]\n"sv, kWineRebuilds),
+    Write("AddsKeyBeforeCommentOfNextSection", "[A]\r\na=1\r\n; about B\r\n[B]\r\n"sv, "A", "b",
+          "2", "[A]\r\na=1\r\nb=2\r\n; about B\r\n[B]\r\n"sv,
+          "Wine counts a comment as an entry of the section above it"),
+
+    // Deleting a key.
+    Change("DeletesKeyLine", "[A]\r\na=1\r\nb=2\r\n[B]\r\nb=3\r\n"sv, kDeleteKey, "a", "B",
+           "[A]\r\na=1\r\n[B]\r\nb=3\r\n"sv),
+    Change("DeletesFirstDuplicateKeyOnly", "[S]\r\nk=1\r\nk=2\r\n"sv, kDeleteKey, "S", "k",
+           "[S]\r\nk=2\r\n"sv),
+    Change("DeletesKeyWithoutValue", "[S]\r\nname\r\nk=1\r\n"sv, kDeleteKey, "S", "name",
+           "[S]\r\nk=1\r\n"sv),
+    Change("DeletesUnendedLastLine", "[A]\r\na=1\r\nb=2"sv, kDeleteKey, "A", "b",
+           "[A]\r\na=1\r\n"sv),
+    Change("DeletingKeyKeepsOtherBytes", "; top\n[A]\n  a = 1\n\n  b = 2\n[B]\n"sv, kDeleteKey, "A",
+           "a", "; top\n[A]\n\n  b = 2\n[B]\n"sv, kWineRebuilds),
+    Change("DeletingMissingKeyChangesNothing", "[A]\r\na=1\r\n"sv, kDeleteKey, "A", "x", kSame),
+    Change("DeletingKeyOfMissingSectionChangesNothing", "[A]\r\na=1\r\n"sv, kDeleteKey, "B", "a",
+           kSame),
+    Change("DeletingKeyCreatesNoFile", kNoFile, kDeleteKey, "A", "a", kNoFile),
+
+    // Deleting a section.
+    Change("DeletesSectionWithItsLines", "[A]\r\na=1\r\n[B]\r\nb=2\r\n[C]\r\nc=3\r\n"sv,
+           kDeleteSection, "b", nullptr, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"sv),
+    Change("DeletesFirstDuplicateSectionOnly", "[S]\r\na=1\r\n[T]\r\n[S]\r\nb=2\r\n"sv,
+           kDeleteSection, "S", nullptr, "[T]\r\n[S]\r\nb=2\r\n"sv),
+    Change("DeletesUnendedLastSection", "[A]\r\na=1\r\n[B]\r\nb=2"sv, kDeleteSection, "B", nullptr,
+           "[A]\r\na=1\r\n"sv),
+    Change("DeletingSectionKeepsLinesBeforeFirstHeader", "orphan\r\n[A]\r\na=1\r\n[B]\r\n"sv,
+           kDeleteSection, "A", nullptr, "orphan\r\n[B]\r\n"sv),
+    Change("DeletingMissingSectionChangesNothing", "[A]\r\na=1\r\n"sv, kDeleteSection, "B", nullptr,
+           kSame),
+    Change("DeletingSectionCreatesNoFile", kNoFile, kDeleteSection, "A", nullptr, kNoFile),
+
+    // Listing.
+    List("SectionsInFileOrder", "[B]\r\nb=1\r\n[a]\r\n[C]\r\n"sv, kSections, nullptr, "B|a|C"sv),
+    List("DuplicateSectionListedOnce", "[A]\r\n[B]\r\n[a]\r\n"sv, kSections, nullptr, "A|B"sv),
+    List("EmptySectionNameLeftOut", "[]\r\nk=v\r\n[A]\r\n"sv, kSections, nullptr, "A"sv),
+    List("CommentIsNoSection", "; [X]\r\n[A]\r\n"sv, kSections, nullptr, "A"sv),
+    List("NoSectionsInMissingFile", kNoFile, kSections, nullptr, ""sv),
+    List("KeysInFileOrder", "[S]\r\nb=1\r\na=2\r\n[T]\r\nc=3\r\n"sv, kKeys, "s", "b|a"sv),
+    List("DuplicateKeyListedOnce", "[S]\r\nk=1\r\nK=2\r\nj=3\r\n"sv, kKeys, "S", "k|j"sv),
+    List("KeysOfFirstSectionOnly", "[S]\r\na=1\r\n[S]\r\nb=2\r\n"sv, kKeys, "S", "a"sv),
+    List("LinesWithoutEqualsAndCommentsNotListed", "[S]\r\nname\r\n; c=1\r\nk=v\r\n"sv, kKeys, "S",
+         "k"sv),
+    List("EmptyKeyNameLeftOut", "[S]\r\n=v\r\nk=1\r\n"sv, kKeys, "S", "k"sv,
+         "Wine lists the empty name, and its early double NUL ends the list"),
+    List("NoKeysInMissingSection", "[S]\r\nk=1\r\n"sv, kKeys, "T", ""sv),
+    List("NoKeysInMissingFile", kNoFile, kKeys, "S", ""sv),
 };
 
-class ProfileReadTest : public ::testing::TestWithParam<ReadRow> {};
+std::string Joined(bool ok, const std::vector<std::string>& names) {
+  if (!ok) return "(failed)";
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : "|") + name;
+  return joined;
+}
 
-TEST_P(ProfileReadTest, DeliversWhatWindowsDelivers) {
-  const ReadRow& row = GetParam();
+// Runs the row's operation on file and says what it gave.
+std::string Outcome(const ProfileCase& row, const std::string& file) {
+  const char* path = file.c_str();
+  std::vector<std::string> names;
+  switch (row.op) {
+    case Op::kRead: {
+      const ProfileRead read = ReadProfile(file, row.section, row.key, row.text, row.capacity);
+      if (read.result != static_cast<int32_t>(read.text.size())) return "(result differs)";
+      return read.text;
+    }
+    case Op::kReadValue: {
+      bool found = false;
+      const ProfileRead read = ReadValueOf(file, row.section, row.key, row.capacity, &found);
+      if (read.result != static_cast<int32_t>(read.text.size())) return "(result differs)";
+      return found ? read.text : read.text.empty() ? "(missing)" : "(missing, but text)";
+    }
+    case Op::kWrite:
+      return WriteProfileString(row.section, row.key, row.text, path) ? "true" : "false";
+    case Op::kDeleteKey:
+      return platform::DeleteProfileKey(row.section, row.key, path) ? "true" : "false";
+    case Op::kDeleteSection:
+      return platform::DeleteProfileSection(row.section, path) ? "true" : "false";
+    case Op::kListSections:
+      return Joined(platform::ListProfileSections(path, &names), names);
+    case Op::kListKeys:
+      return Joined(platform::ListProfileKeys(row.section, path, &names), names);
+  }
+  return "(unknown operation)";
+}
+
+class ProfileCaseTest : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileCaseTest, BehavesAsOnWindows) {
+  const ProfileCase& row = GetParam();
   if (row.wine_differs != nullptr && RunningUnderWine()) {
     GTEST_SKIP() << "Wine differs from Windows: " << row.wine_differs;
   }
   TempDir dir;
-  const std::string file = dir.Write("read.ini", row.content);
-  const ProfileRead read = ReadProfile(file, row.section, row.key, row.default_value, row.capacity);
-  EXPECT_EQ(read.text, row.expected) << row.name;
-  EXPECT_EQ(read.result, static_cast<int32_t>(row.expected.size())) << row.name;
+  const std::string file =
+      row.before == kNoFile ? dir.File("case.ini") : dir.Write("case.ini", row.before);
+  EXPECT_EQ(Outcome(row, file), row.expected) << row.name;
+  const std::string_view after = row.after == kSame ? row.before : row.after;
+  if (after == kNoFile) {
+    EXPECT_FALSE(fs::exists(file)) << row.name;
+  } else {
+    EXPECT_EQ(ReadFileText(file), after) << row.name;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProfileReadTest, ::testing::ValuesIn(kReadRows),
+INSTANTIATE_TEST_SUITE_P(Rows, ProfileCaseTest, ::testing::ValuesIn(kProfileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileRead, CapacityZeroOrLessWritesNothing) {
@@ -195,71 +379,6 @@ TEST(ProfileRead, ConfigurationKeysAndTheirDefaults) {
   }
 }
 
-struct WriteRow {
-  const char* name;
-  std::optional<std::string_view> initial;  // no file when empty
-  const char* section;
-  const char* key;
-  const char* value;
-  std::string_view expected;   // the file afterwards
-  std::string_view read_back;  // what a read of section/key then gives
-  const char* wine_differs;
-};
-
-// Failure messages name the row.
-void PrintTo(const WriteRow& row, std::ostream* out) { *out << row.name; }
-
-constexpr WriteRow kWriteRows[] = {
-    {"CreatesMissingFile", std::nullopt, "Sec", "key", "value", "[Sec]\r\nkey=value\r\n"sv,
-     "value"sv, nullptr},
-    {"FillsEmptyFile", ""sv, "Sec", "key", "value", "[Sec]\r\nkey=value\r\n"sv, "value"sv, nullptr},
-    {"AppendsSectionWithoutBlankLine", "[A]\r\na=1\r\n"sv, "B", "b", "2",
-     "[A]\r\na=1\r\n[B]\r\nb=2\r\n"sv, "2"sv, nullptr},
-    {"AppendsSectionAfterUnendedLine", "[A]\r\na=1"sv, "B", "b", "2",
-     "[A]\r\na=1\r\n[B]\r\nb=2\r\n"sv, "2"sv, nullptr},
-    {"AddsKeyAfterSectionsLastEntry", "[A]\r\na=1\r\n[B]\r\nb=1\r\n"sv, "A", "c", "3",
-     "[A]\r\na=1\r\nc=3\r\n[B]\r\nb=1\r\n"sv, "3"sv, nullptr},
-    {"AddsKeyToHeaderAtEnd", "[A]"sv, "A", "a", "1", "[A]\r\na=1\r\n"sv, "1"sv, nullptr},
-    {"ReplacesKeepingSpelling", "[Main]\r\nAlpha=1\r\n"sv, "MAIN", "ALPHA", "2",
-     "[Main]\r\nAlpha=2\r\n"sv, "2"sv, nullptr},
-    {"ReplacesFirstDuplicate", "[S]\r\nk=1\r\nk=2\r\n"sv, "S", "k", "9", "[S]\r\nk=9\r\nk=2\r\n"sv,
-     "9"sv, nullptr},
-    {"AddsToFirstOfDuplicateSections", "[S]\r\na=1\r\n[T]\r\nt=1\r\n[S]\r\nb=1\r\n"sv, "S", "b",
-     "2", "[S]\r\na=1\r\nb=2\r\n[T]\r\nt=1\r\n[S]\r\nb=1\r\n"sv, "2"sv, nullptr},
-    {"KeepsLinesBeforeFirstHeader", "orphan\r\n[A]\r\na=1\r\n"sv, "A", "b", "2",
-     "orphan\r\n[A]\r\na=1\r\nb=2\r\n"sv, "2"sv, nullptr},
-    {"DropsLeadingWhiteSpaceOfValue", std::nullopt, "S", "k", " \t v", "[S]\r\nk=v\r\n"sv, "v"sv,
-     nullptr},
-    {"WritesQuotesAsGiven", std::nullopt, "S", "k", "\"q\"", "[S]\r\nk=\"q\"\r\n"sv, "q"sv,
-     nullptr},
-    {"KeepsOtherBytes", "; top\n\n[A]\n  alpha = 1\n\n[B]\nb=1"sv, "A", "beta", "2",
-     "; top\n\n[A]\n  alpha = 1\nbeta=2\r\n\n[B]\nb=1"sv, "2"sv,
-     "Wine rebuilds the whole file from its parsed copy"},
-    {"ReplacesOnlyTheValue", "[A]\n  alpha = 1\n\n[B]\n"sv, "A", "alpha", "2",
-     "[A]\n  alpha = 2\n\n[B]\n"sv, "2"sv, "Wine rebuilds the whole file from its parsed copy"},
-    {"AddsKeyBeforeCommentOfNextSection", "[A]\r\na=1\r\n; about B\r\n[B]\r\n"sv, "A", "b", "2",
-     "[A]\r\na=1\r\nb=2\r\n; about B\r\n[B]\r\n"sv, "2"sv,
-     "Wine counts a comment as an entry of the section above it"},
-};
-
-class ProfileWriteTest : public ::testing::TestWithParam<WriteRow> {};
-
-TEST_P(ProfileWriteTest, ChangesOnlyWhatWindowsChanges) {
-  const WriteRow& row = GetParam();
-  if (row.wine_differs != nullptr && RunningUnderWine()) {
-    GTEST_SKIP() << "Wine differs from Windows: " << row.wine_differs;
-  }
-  TempDir dir;
-  const std::string file =
-      row.initial ? dir.Write("write.ini", *row.initial) : dir.File("write.ini");
-  ASSERT_TRUE(WriteProfileString(row.section, row.key, row.value, file.c_str())) << row.name;
-  EXPECT_EQ(ReadFileText(file), row.expected) << row.name;
-  EXPECT_EQ(ReadProfile(file, row.section, row.key, "<default>").text, row.read_back) << row.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ProfileWriteTest, ::testing::ValuesIn(kWriteRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST(ProfileWrite, EveryWriteIsVisibleToTheNextRead) {
   TempDir dir;
   const std::string file = dir.File("seq.ini");
@@ -320,6 +439,206 @@ TEST(ProfileWrite, DeletingFormsAreRefused) {
   EXPECT_FALSE(WriteProfileString(nullptr, "k", "v", file.c_str()));
   EXPECT_EQ(ReadFileText(file), content);
 }
+
+TEST(ProfileListAndDelete, RefuseNullArguments) {
+  TempDir dir;
+  const std::string content = "[S]\r\nk=1\r\n";
+  const std::string file = dir.Write("keep.ini", content);
+  std::vector<std::string> names;
+  EXPECT_FALSE(platform::ListProfileSections(nullptr, &names));
+  EXPECT_FALSE(platform::ListProfileSections("", &names));
+  EXPECT_FALSE(platform::ListProfileSections(file.c_str(), nullptr));
+  EXPECT_FALSE(platform::ListProfileKeys(nullptr, file.c_str(), &names));
+  EXPECT_FALSE(platform::ListProfileKeys("S", nullptr, &names));
+  EXPECT_FALSE(platform::DeleteProfileKey(nullptr, "k", file.c_str()));
+  EXPECT_FALSE(platform::DeleteProfileKey("S", nullptr, file.c_str()));
+  EXPECT_FALSE(platform::DeleteProfileKey("S", "k", nullptr));
+  EXPECT_FALSE(platform::DeleteProfileSection(nullptr, file.c_str()));
+  EXPECT_FALSE(platform::DeleteProfileSection("S", ""));
+  EXPECT_EQ(ReadFileText(file), content);
+  bool found = true;
+  EXPECT_EQ(ReadValueOf(file, nullptr, "k", 8, &found).text, "");
+  EXPECT_FALSE(found);
+  found = false;
+  char out[4] = {'#', '#', '#', '#'};
+  EXPECT_EQ(platform::ReadProfileValue("S", "k", out, 0, file.c_str(), &found), 0);
+  EXPECT_TRUE(found) << "found is told whatever the capacity";
+  EXPECT_EQ(std::string(out, 4), "####");
+}
+
+TEST(ProfileEdit, WritesWhatTheEditMakesOfTheCurrentBytes) {
+  TempDir dir;
+  const std::string file = dir.Write("edit.ini", std::string("[S]\rk=\0v\r", 9));
+  std::string seen;
+  ASSERT_TRUE(platform::EditProfileFile(file.c_str(), [&](std::string& content) {
+    seen = content;
+    content += "tail";
+    return true;
+  }));
+  EXPECT_EQ(seen, std::string("[S]\rk=\0v\r", 9));
+  EXPECT_EQ(ReadFileText(file), std::string("[S]\rk=\0v\rtail", 13));
+  EXPECT_EQ(DirectoryNames(dir.path()), std::vector<std::string>{"edit.ini"});
+
+  const std::string created = dir.File("created.ini");
+  ASSERT_TRUE(platform::EditProfileFile(created.c_str(), [](std::string& content) {
+    EXPECT_EQ(content, "");
+    content = "[New]\r\n";
+    return true;
+  }));
+  EXPECT_EQ(ReadFileText(created), "[New]\r\n");
+}
+
+TEST(ProfileEdit, WritesNothingUnlessTheEditSucceedsAndChangesSomething) {
+  TempDir dir;
+  const std::string content = "[S]\r\nk=1\r\n";
+  const std::string file = dir.Write("keep.ini", content);
+  AgeFile(file, std::chrono::hours(1));
+  const fs::file_time_type before = fs::last_write_time(file);
+  const std::string missing = dir.File("missing.ini");
+  for (const std::string& path : {file, missing}) {
+    EXPECT_FALSE(platform::EditProfileFile(path.c_str(), [](std::string& text) {
+      text = "changed";
+      return false;
+    }));
+    EXPECT_FALSE(platform::EditProfileFile(path.c_str(), [](std::string& text) -> bool {
+      text = "changed";
+      throw std::runtime_error("edit failed");
+    }));
+    EXPECT_TRUE(platform::EditProfileFile(path.c_str(), [](std::string&) { return true; }));
+  }
+  EXPECT_EQ(ReadFileText(file), content);
+  EXPECT_EQ(fs::last_write_time(file), before);
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(platform::EditProfileFile(nullptr, [](std::string&) { return true; }));
+  EXPECT_FALSE(platform::EditProfileFile("", [](std::string&) { return true; }));
+  EXPECT_FALSE(platform::EditProfileFile(file.c_str(), nullptr));
+}
+
+TEST(ProfileEdit, RefusesWhatCannotBeWritten) {
+  TempDir dir;
+  const std::string content = "[S]\r\nk=1\r\n";
+  const ReadOnlyFile read_only(dir.Write("ro.ini", content));
+  const auto append = [](std::string& text) {
+    text += "x=1\r\n";
+    return true;
+  };
+  if (!(RunningUnderWine() && WritableAnyway(read_only.path()))) {
+    EXPECT_FALSE(platform::EditProfileFile(read_only.path().c_str(), append));
+    EXPECT_EQ(ReadFileText(read_only.path()), content);
+  }
+  const std::string missing_dir = dir.File("no-dir") + platform::kPathSeparator + "x.ini";
+  EXPECT_FALSE(platform::EditProfileFile(missing_dir.c_str(), append));
+  fs::create_directory(dir.File("sub"));
+  EXPECT_FALSE(platform::EditProfileFile(dir.File("sub").c_str(), append));
+  EXPECT_TRUE(fs::is_directory(dir.File("sub")));
+}
+
+TEST(ReplaceFile, CreatesOrReplacesWithExactlyTheBytes) {
+  TempDir dir;
+  const std::string file = dir.File("whole.bin");
+  const std::string bytes("a\0b\r\nc", 7);
+  ASSERT_TRUE(platform::ReplaceFileContents(file.c_str(), bytes));
+  EXPECT_EQ(ReadFileText(file), bytes);
+  ASSERT_TRUE(platform::ReplaceFileContents(file.c_str(), "second"));
+  EXPECT_EQ(ReadFileText(file), "second");
+  ASSERT_TRUE(platform::ReplaceFileContents(file.c_str(), ""));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(ReadFileText(file), "");
+  EXPECT_EQ(DirectoryNames(dir.path()), std::vector<std::string>{"whole.bin"});
+}
+
+TEST(ReplaceFile, RefusesWhatCannotBeReplaced) {
+  TempDir dir;
+  const ReadOnlyFile read_only(dir.Write("ro.ini", "old"));
+  if (!(RunningUnderWine() && WritableAnyway(read_only.path()))) {
+    EXPECT_FALSE(platform::ReplaceFileContents(read_only.path().c_str(), "new"));
+    EXPECT_EQ(ReadFileText(read_only.path()), "old");
+  }
+  fs::create_directory(dir.File("sub"));
+  EXPECT_FALSE(platform::ReplaceFileContents(dir.File("sub").c_str(), "new"));
+  EXPECT_TRUE(fs::is_directory(dir.File("sub")));
+  const std::string missing_dir = dir.File("no-dir") + platform::kPathSeparator + "x.ini";
+  EXPECT_FALSE(platform::ReplaceFileContents(missing_dir.c_str(), "new"));
+  EXPECT_FALSE(platform::ReplaceFileContents(nullptr, "new"));
+  EXPECT_FALSE(platform::ReplaceFileContents("", "new"));
+  EXPECT_EQ(DirectoryNames(dir.path()), (std::vector<std::string>{"ro.ini", "sub"}));
+}
+
+// Every system call of a replacement is made to fail in turn, the first,
+// the second, and so on, until none is left to fail. Each failure must leave
+// the old file whole (or, for a new file, no file) and no temporary file.
+// The one failure that comes after the new content took the file's name,
+// the directory sync, leaves the new content and still reports it.
+struct FaultRow {
+  const char* name;
+  bool file_exists;
+  bool (*write)(const char* file);  // writes kNewContent
+};
+
+constexpr char kOldContent[] = "[S]\r\nold=1\r\n";
+constexpr char kNewContent[] = "[S]\r\nold=1\r\nnew=2\r\n";
+
+bool ReplaceWhole(const char* file) { return platform::ReplaceFileContents(file, kNewContent); }
+bool EditToNew(const char* file) {
+  return platform::EditProfileFile(file, [](std::string& content) {
+    content = kNewContent;
+    return true;
+  });
+}
+
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
+
+constexpr FaultRow kFaultRows[] = {
+    {"ReplaceExisting", true, &ReplaceWhole},
+    {"ReplaceMissing", false, &ReplaceWhole},
+    {"EditExisting", true, &EditToNew},
+    {"EditMissing", false, &EditToNew},
+};
+
+class ReplaceFaultTest : public ::testing::TestWithParam<FaultRow> {
+ protected:
+  ~ReplaceFaultTest() override { platform::FailReplaceSystemCall(0); }
+};
+
+TEST_P(ReplaceFaultTest, EveryFailedCallLeavesTheOldFileAndNothingElse) {
+  const FaultRow& row = GetParam();
+  const auto run = [&](int32_t fail_at, std::string* content, std::vector<std::string>* names) {
+    TempDir dir;
+    const std::string file = row.file_exists ? dir.Write("x.ini", kOldContent) : dir.File("x.ini");
+    platform::FailReplaceSystemCall(fail_at);
+    const bool written = row.write(file.c_str());
+    *content = fs::exists(file) ? ReadFileText(file) : std::string("<no file>");
+    *names = DirectoryNames(dir.path());
+    return written;
+  };
+  const std::string old_state = row.file_exists ? kOldContent : "<no file>";
+  const std::vector<std::string> old_names =
+      row.file_exists ? std::vector<std::string>{"x.ini"} : std::vector<std::string>{};
+  std::string content;
+  std::vector<std::string> names;
+  ASSERT_TRUE(run(0, &content, &names));
+  const int32_t calls = platform::ReplaceSystemCallsMade();
+  EXPECT_EQ(content, kNewContent);
+  for (int32_t n = 1; n <= calls; ++n) {
+    const bool written = run(n, &content, &names);
+    const std::string failed = platform::FailedReplaceSystemCall();
+    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls) + ": " + failed);
+    EXPECT_FALSE(failed.empty());
+    const bool after_rename = n == calls && failed == "fsync";
+    if (written || after_rename) {
+      // A call whose failure the replacement may take (an attribute that
+      // cannot be copied) or that comes after the rename.
+      EXPECT_EQ(content, kNewContent);
+      EXPECT_EQ(names, std::vector<std::string>{"x.ini"});
+    } else {
+      EXPECT_EQ(content, old_state);
+      EXPECT_EQ(names, old_names);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceFaultTest, ::testing::ValuesIn(kFaultRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvak::testing

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,20 +22,44 @@ struct ProfileRead {
   int32_t result = -1;
 };
 
-// Reads with a buffer of capacity bytes and checks that nothing beyond the
-// terminator was written.
-inline ProfileRead ReadProfile(const std::string& file, const char* section, const char* key,
-                               const char* default_value = "", int32_t capacity = 256) {
+// Runs read(out, capacity) with a buffer of capacity bytes and checks that
+// nothing beyond the terminator was written.
+template <typename Read>
+ProfileRead ReadIntoBuffer(int32_t capacity, Read read_call) {
   std::vector<char> out(static_cast<size_t>(capacity) + 1, '#');
   ProfileRead read;
-  read.result =
-      platform::ReadProfileString(section, key, default_value, out.data(), capacity, file.c_str());
+  read.result = read_call(out.data(), capacity);
   if (read.result >= 0 && read.result < capacity) {
     read.text.assign(out.data(), static_cast<size_t>(read.result));
     if (out[static_cast<size_t>(read.result)] != '\0') read.text += "<unterminated>";
   }
   if (out[static_cast<size_t>(capacity)] != '#') read.text += "<overrun>";
   return read;
+}
+
+inline ProfileRead ReadProfile(const std::string& file, const char* section, const char* key,
+                               const char* default_value = "", int32_t capacity = 256) {
+  return ReadIntoBuffer(capacity, [&](char* out, int32_t size) {
+    return platform::ReadProfileString(section, key, default_value, out, size, file.c_str());
+  });
+}
+
+// The same with ReadProfileValue, which also says whether the value is there.
+inline ProfileRead ReadValueOf(const std::string& file, const char* section, const char* key,
+                               int32_t capacity, bool* found) {
+  return ReadIntoBuffer(capacity, [&](char* out, int32_t size) {
+    return platform::ReadProfileValue(section, key, out, size, file.c_str(), found);
+  });
+}
+
+// The names in a directory, sorted.
+inline std::vector<std::string> DirectoryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Wine sets these for every program it runs; Windows does not.

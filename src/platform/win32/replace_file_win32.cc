@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/system_call_faults.h"
 
@@ -87,9 +88,12 @@ class TempFile {
       bytes.remove_prefix(written);
     }
     if (!Call(kCalls.flush, FALSE, handle_)) return false;
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return Call(kCalls.close, FALSE, handle) != FALSE;
+    // A close that fails has still given the handle back, so a failure made
+    // by a test is reported after the call: the temporary file can then be
+    // deleted as after any other failure.
+    const bool fail = sys::FailThisCall(kCalls.close.name);
+    const bool closed = kCalls.close.call(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+    return closed && !fail;
   }
 
   bool MoveOver(const char* target) {
