@@ -2,8 +2,9 @@
 //
 //   orvak [info] [--module <path>]
 //
-// info loads the module (by default the one beside this program), lists the
-// component IDs it offers and its live component count.
+// info loads the module (by default the one beside this program, else the
+// installed one), lists the component IDs it offers and its live component
+// count.
 #include <stdio.h>
 #include <string.h>
 
@@ -11,20 +12,34 @@
 #include <vector>
 
 #include "orvak/exports.h"
+#include "platform/file_attributes.h"
 #include "platform/module_loader.h"
 #include "platform/path_rules.h"
 #include "platform/process.h"
 
 namespace {
 
-// The module beside this program.
+// The module beside this program (a build tree), else the one in the
+// installed module directory, given relative to this program's directory by
+// the build (ORVAK_INSTALLED_MODULE_DIR, "/" separated).
 std::string DefaultModulePath() {
   char executable[4096] = {};
   orvak::platform::ExecutablePath(executable, sizeof(executable));
   const char* separator = orvak::platform::FindLastSeparatorOfEither(executable);
   const std::string directory =
       separator != nullptr ? std::string(executable, separator - executable) : ".";
-  return directory + orvak::platform::kPathSeparator + orvak::platform::kUtilModuleName;
+  const std::string beside =
+      directory + orvak::platform::kPathSeparator + orvak::platform::kUtilModuleName;
+  if (orvak::platform::PathAccessible(beside.c_str())) return beside;
+  std::string installed = ORVAK_INSTALLED_MODULE_DIR;
+  for (char& c : installed) {
+    if (c == '/') c = orvak::platform::kPathSeparator;
+  }
+  if (!orvak::platform::IsAbsolutePath(installed.c_str())) {
+    installed = directory + orvak::platform::kPathSeparator + installed;
+  }
+  installed = installed + orvak::platform::kPathSeparator + orvak::platform::kUtilModuleName;
+  return orvak::platform::PathAccessible(installed.c_str()) ? installed : beside;
 }
 
 template <typename Function>
