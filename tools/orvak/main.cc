@@ -19,26 +19,35 @@
 
 namespace {
 
-// The module beside this program (a build tree), else the one in the
-// installed module directory, given relative to this program's directory by
-// the build (ORVAK_INSTALLED_MODULE_DIR, "/" separated).
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return directory + orvak::platform::kPathSeparator + name;
+}
+
+// The installed module directory: ORVAK_INSTALLED_MODULE_DIR, set by
+// cmake/OrvakInstall.cmake, "/" separated and relative to the installed
+// program's directory unless absolute.
+std::string InstalledModuleDirectory(const std::string& program_directory) {
+  std::string directory = ORVAK_INSTALLED_MODULE_DIR;
+  for (char& c : directory) {
+    if (c == '/') c = orvak::platform::kPathSeparator;
+  }
+  if (orvak::platform::IsAbsolutePath(directory.c_str())) return directory;
+  return InDirectory(program_directory, directory);
+}
+
+// The module beside this program (as in a build tree), else the one in the
+// installed module directory; the one beside when neither is there, for the
+// failure message.
 std::string DefaultModulePath() {
   char executable[4096] = {};
   orvak::platform::ExecutablePath(executable, sizeof(executable));
   const char* separator = orvak::platform::FindLastSeparatorOfEither(executable);
   const std::string directory =
       separator != nullptr ? std::string(executable, separator - executable) : ".";
-  const std::string beside =
-      directory + orvak::platform::kPathSeparator + orvak::platform::kUtilModuleName;
+  const std::string beside = InDirectory(directory, orvak::platform::kUtilModuleName);
   if (orvak::platform::PathAccessible(beside.c_str())) return beside;
-  std::string installed = ORVAK_INSTALLED_MODULE_DIR;
-  for (char& c : installed) {
-    if (c == '/') c = orvak::platform::kPathSeparator;
-  }
-  if (!orvak::platform::IsAbsolutePath(installed.c_str())) {
-    installed = directory + orvak::platform::kPathSeparator + installed;
-  }
-  installed = installed + orvak::platform::kPathSeparator + orvak::platform::kUtilModuleName;
+  const std::string installed =
+      InDirectory(InstalledModuleDirectory(directory), orvak::platform::kUtilModuleName);
   return orvak::platform::PathAccessible(installed.c_str()) ? installed : beside;
 }
 
