@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "factory/factory_test_util.h"
 #include "gtest/gtest.h"
 #include "inifile/ini_store_test_env.h"
 #include "orvak/factory.h"
@@ -42,24 +43,6 @@ std::vector<std::pair<std::string, std::string>> Entries(const std::string& cont
     start = end + 2;
   }
   return entries;
-}
-
-std::vector<uint8_t> FromHex(const std::string& hex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
-
-std::string ToHex(const uint8_t* bytes, size_t count) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (size_t i = 0; i < count; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
 }
 
 // What the factory's own services make of a key and a stored value.
@@ -132,14 +115,7 @@ TEST_F(IniStoreCryptoTest, ValuesReadBackExactly) {
       "",
       std::string(kLongestSealedValue, 'x'),
   };
-  int index = 0;
-  for (const std::string& value : values) {
-    const std::string key = "key" + std::to_string(index++);
-    ASSERT_EQ(store_->WriteString(key.c_str(), value.c_str()), 1) << value;
-    std::string text;
-    EXPECT_EQ(ReadText(key.c_str(), text, 1024, "", "junk"), 1) << value;
-    EXPECT_EQ(text, value);
-  }
+  ExpectRoundTrips(values);
   // The file holds only upper-case hex on both sides of each '='.
   const auto entries = Entries(ReadFileText(file_));
   ASSERT_EQ(entries.size(), std::size(values));

@@ -7,42 +7,13 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "orvak/exports.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
-#include "platform/module_loader.h"
-#include "support/factory_double.h"
-#include "support/module_paths.h"
+#include "support/double_hosted_module.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
 namespace {
-
-class LoadedModule {
- public:
-  LoadedModule() {
-    module_ = platform::LoadModule(UtilModulePath().c_str());
-    if (module_ == nullptr) return;
-    reinterpret_cast<OrvakSetFactoryHandleFn>(platform::FindSymbol(module_, "SetFactoryHandle"))(
-        factory_.handle());
-    create_ =
-        reinterpret_cast<OrvakCreateComponentFn>(platform::FindSymbol(module_, "CreateComponent"));
-  }
-  IIniStore* Create() {
-    return create_ != nullptr ? static_cast<IIniStore*>(create_(ID_INI_STORE, 0)) : nullptr;
-  }
-  const FactoryDouble& factory() const { return factory_; }
-
- private:
-  FactoryDouble factory_;
-  platform::ModuleHandle module_ = nullptr;
-  OrvakCreateComponentFn create_ = nullptr;
-};
-
-LoadedModule& Module() {
-  static LoadedModule* module = new LoadedModule();
-  return *module;
-}
 
 class IniStoreFaultTest : public ::testing::Test {
  protected:
@@ -50,15 +21,15 @@ class IniStoreFaultTest : public ::testing::Test {
     const char* output = getenv("ORVAK_DEBUG_OUTPUT");
     ASSERT_NE(output, nullptr) << "run through ctest, which sets ORVAK_DEBUG_OUTPUT";
     output_ = output;
-    Module().factory().Reset();
+    DoubleHostedModule::Get().factory().Reset();
     // Both levels to the debugger output, for the stores created from now.
-    Module().factory().SetLogSettings(3, 0, nullptr);
+    DoubleHostedModule::Get().factory().SetLogSettings(3, 0, nullptr);
     output_start_ = ReadFileText(output_).size();
     file_ = dir_.File("store.ini");
   }
 
   IIniStore* NewStore(int32_t encrypt) {
-    IIniStore* store = Module().Create();
+    IIniStore* store = DoubleHostedModule::Get().Create<IIniStore>(ID_INI_STORE);
     if (store != nullptr) {
       store->SetEncrypt(encrypt);
       store->SetFileSection(file_.c_str(), "Main");
@@ -81,7 +52,7 @@ class IniStoreFaultTest : public ::testing::Test {
 TEST_F(IniStoreFaultTest, WithoutMemoryTheSentinelIsStillNoValue) {
   dir_.Write("store.ini",
              "[Main]\r\nk=<~orvak.ini.store:not-found:5c1e9a07d3b2f48~>\r\nother=1\r\n");
-  Module().factory().FailComponent(ID_MEMORY_SERVICE);
+  DoubleHostedModule::Get().factory().FailComponent(ID_MEMORY_SERVICE);
   IIniStore* store = NewStore(0);
   ASSERT_NE(store, nullptr);
   int32_t result = -1;
@@ -95,7 +66,7 @@ TEST_F(IniStoreFaultTest, WithoutMemoryTheSentinelIsStillNoValue) {
 }
 
 TEST_F(IniStoreFaultTest, WithoutTheHashServiceEncryptedKeysFindAndStoreNothing) {
-  Module().factory().FailComponent(ID_HASH_SERVICE);
+  DoubleHostedModule::Get().factory().FailComponent(ID_HASH_SERVICE);
   IIniStore* store = NewStore(1);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->WriteString("k", "v"), 0);
@@ -114,7 +85,7 @@ TEST_F(IniStoreFaultTest, WithoutTheEncryptionServiceWritesFailAndReadsGiveEmpty
   writer->Release(0);
   const std::string before = ReadFileText(file_);
 
-  Module().factory().FailComponent(ID_CRYPT_SERVICE);
+  DoubleHostedModule::Get().factory().FailComponent(ID_CRYPT_SERVICE);
   IIniStore* store = NewStore(1);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->WriteString("k", "other"), 0);

@@ -11,6 +11,7 @@
 #include "orvak/ids.h"
 #include "platform/path_rules.h"
 #include "support/temp_dir.h"
+#include "support/vtable_view.h"
 
 namespace orvak::testing {
 namespace {
@@ -25,20 +26,6 @@ constexpr char kNullNamesBytes[] =
     "\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xE6\x88\x96\xE5\xAD\x97\xE6\xAE\xB5\xE5\x90\x8D\xE4\xB8"
     "\xBA\xE7\xA9\xBA";
 #endif
-
-// The slots as a caller in another module sees them.
-class VtableView {
- public:
-  explicit VtableView(void* object) : object_(object), table_(*static_cast<void***>(object)) {}
-  template <class Result, class... Args>
-  Result Call(int slot, Args... args) const {
-    return reinterpret_cast<Result (*)(void*, Args...)>(table_[slot])(object_, args...);
-  }
-
- private:
-  void* object_;
-  void** table_;
-};
 
 using IniStoreTest = IniStoreFixture;
 
@@ -153,21 +140,7 @@ TEST_F(IniStoreTest, PlainValuesReadBackExactly) {
       "",
       std::string(1023, 'x'),
   };
-  int index = 0;
-  for (const std::string& value : values) {
-    const std::string key = "key" + std::to_string(index++);
-    ASSERT_EQ(store_->WriteString(key.c_str(), value.c_str()), 1) << value;
-    std::string text;
-    EXPECT_EQ(ReadText(key.c_str(), text, 1024, "", "junk"), 1) << value;
-    EXPECT_EQ(text, value);
-  }
-  // Every value is still there once all are written.
-  index = 0;
-  for (const std::string& value : values) {
-    std::string text;
-    EXPECT_EQ(ReadText(("key" + std::to_string(index++)).c_str(), text), 1);
-    EXPECT_EQ(text, value);
-  }
+  ExpectRoundTrips(values);
 }
 
 TEST_F(IniStoreTest, ValuesAndKeysTooLongStoreNothing) {

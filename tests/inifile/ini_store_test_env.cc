@@ -53,4 +53,19 @@ int32_t IniStoreFixture::ReadText(const char* key, std::string& text, int32_t ca
   return result;
 }
 
+void IniStoreFixture::ExpectRoundTrips(const std::string* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    ASSERT_EQ(store_->WriteString(key.c_str(), values[i].c_str()), 1) << values[i];
+    std::string text;
+    EXPECT_EQ(ReadText(key.c_str(), text, 1024, "", "junk"), 1) << values[i];
+    EXPECT_EQ(text, values[i]);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    std::string text;
+    EXPECT_EQ(ReadText(("key" + std::to_string(i)).c_str(), text), 1) << values[i];
+    EXPECT_EQ(text, values[i]);
+  }
+}
+
 }  // namespace orvak::testing

@@ -52,6 +52,14 @@ class IniStoreFixture : public ::testing::Test {
   int32_t ReadText(const char* key, std::string& text, int32_t capacity = 1024,
                    const char* default_value = "", const char* fill = "");
 
+  // Writes each value under a key of its own ("key<index>"), reads it back
+  // at once and again once all are written: the same text each time.
+  template <size_t kCount>
+  void ExpectRoundTrips(const std::string (&values)[kCount]) {
+    ExpectRoundTrips(values, kCount);
+  }
+  void ExpectRoundTrips(const std::string* values, size_t count);
+
   IIniStore* store_ = nullptr;
   TempDir dir_;
   std::string file_;
