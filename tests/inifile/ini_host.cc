@@ -39,12 +39,12 @@ IniHost::IniHost(const std::string& config, const std::string& root) : config_(c
   if (create_ == nullptr || set_registry_ == nullptr || fact_create == nullptr) return;
   set_registry_(config.c_str());
   factory_ = static_cast<IComponentFactory*>(fact_create(ID_COMPONENT_FACTORY, 0));
-  if (factory_ != nullptr) SetRootPath(root);
+  if (factory_ != nullptr && !root.empty()) SetRootPath(root);
 }
 
 IniHost::~IniHost() {
   // The Windows registry outlives the test: the value goes with it.
-  if (factory_ == nullptr) return;
+  if (!root_set_) return;
   auto* registry = static_cast<IRegistryService*>(
       factory_->CreateInstance(ID_REGISTRY_SERVICE, config_.c_str()));
   if (registry == nullptr) return;
@@ -55,14 +55,14 @@ IniHost::~IniHost() {
   registry->Release(0);
 }
 
-void IniHost::SetRootPath(const std::string& root) const {
+void IniHost::SetRootPath(const std::string& root) {
   auto* registry = static_cast<IRegistryService*>(
       factory_->CreateInstance(ID_REGISTRY_SERVICE, config_.c_str()));
   if (registry == nullptr) return;
   uintptr_t key = 0;
   if (registry->CreateKey(kRegistryRoot, kRootKey, &key)) {
-    registry->SetValue(key, kRootValue, kRegistryText, root.c_str(),
-                       static_cast<int32_t>(root.size() + 1));
+    root_set_ = registry->SetValue(key, kRootValue, kRegistryText, root.c_str(),
+                                   static_cast<int32_t>(root.size() + 1)) != 0;
   }
   registry->Release(0);
 }

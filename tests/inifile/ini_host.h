@@ -26,8 +26,9 @@ std::string WriteIniConfig(const std::string& dir, const std::string& name, cons
 class IniHost {
  public:
   // Loads the modules (kept for the process, as a host keeps them), names
-  // config with SetDLLRegistry and makes root the root path of the INI
-  // store; call before the first INI store of the process exists.
+  // config with SetDLLRegistry and, unless root is empty, makes root the
+  // root path of the INI store (until the host ends); call before the first
+  // INI store of the process exists.
   IniHost(const std::string& config, const std::string& root);
   ~IniHost();
   IniHost(const IniHost&) = delete;
@@ -41,12 +42,13 @@ class IniHost {
   IComponentFactory* factory() const { return factory_; }
 
  private:
-  void SetRootPath(const std::string& root) const;
+  void SetRootPath(const std::string& root);
 
   OrvakCreateComponentFn create_ = nullptr;
   OrvakSetDLLRegistryFn set_registry_ = nullptr;
   IComponentFactory* factory_ = nullptr;
   std::string config_;
+  bool root_set_ = false;
 };
 
 }  // namespace orvak::testing
