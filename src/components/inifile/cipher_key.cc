@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "components/inifile/stored_text.h"
 #include "base/config_chain.h"
 #include "platform/profile.h"
 
@@ -38,12 +37,12 @@ CipherKeySetting LoadCipherKey(const char* registry_path) {
     setting.config_file[0] = '\0';
     return setting;
   }
-  // Room for the sentinel, which a missing key yields, and one character
-  // more than a valid key, so that a longer one is not cut into a valid one.
+  // Room for more than a valid key, so that a longer one is not cut into a
+  // valid one.
   char text[64] = {};
-  platform::ReadProfileString("113", "CipherKey", kNotFoundSentinel, text, sizeof(text),
-                              setting.config_file);
-  if (IsNotFoundSentinel(text)) {
+  bool found = false;
+  platform::ReadProfileValue("113", "CipherKey", text, sizeof(text), setting.config_file, &found);
+  if (!found) {
     UseKeyText(kDefaultCipherKey, setting);
   } else if (IsValidCipherKeyText(text)) {
     UseKeyText(text, setting);

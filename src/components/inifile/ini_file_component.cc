@@ -2,10 +2,10 @@
 
 #include <string.h>
 
+#include "base/bounded_string.h"
 #include "components/inifile/decimal_text.h"
 #include "components/inifile/ini_messages.h"
 #include "components/inifile/stored_text.h"
-#include "base/bounded_string.h"
 #include "platform/profile.h"
 #include "runtime/path_functions.h"
 
@@ -121,9 +121,11 @@ int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32
   // Without a selected file there is nothing to read (the profile read of
   // an empty name would look elsewhere on some systems).
   if (cache_mode_ != 0 || file_name_[0] == '\0') return 0;
-  platform::ReadProfileString(section_name_, key_text, kNotFoundSentinel, stored, capacity,
-                              file_name_);
-  return IsNotFoundSentinel(stored) ? 0 : 1;
+  bool found = false;
+  platform::ReadProfileValue(section_name_, key_text, stored, capacity, file_name_, &found);
+  // A stored value equal to the sentinel counts as missing, as it always
+  // has for readers that pass the sentinel as their default.
+  return found && !IsNotFoundSentinel(stored) ? 1 : 0;
 }
 
 int32_t IniFileComponent::ReadValue(const char* key, char* buffer, int32_t capacity) {

@@ -3,10 +3,10 @@
 // file.
 #include <string.h>
 
+#include "base/bounded_string.h"
 #include "components/inifile/hex_text.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
-#include "base/bounded_string.h"
 #include "runtime/path_functions.h"
 
 namespace orvak {

@@ -8,9 +8,10 @@
 
 namespace orvak {
 
-// The default a direct read passes to the profile read: a value equal to
-// it (ignoring ASCII case and surrounding spaces) counts as missing.
-// 45 printable characters (punctuation, digits, lower-case letters).
+// The not-found marker of the profile readers of this framework: a stored
+// value equal to it (ignoring ASCII case and surrounding spaces) counts as
+// missing. 45 printable characters (punctuation, digits, lower-case
+// letters).
 extern const char kNotFoundSentinel[];
 
 // 1 when text, trimmed of spaces, equals kNotFoundSentinel ignoring ASCII
