@@ -23,14 +23,18 @@ class TimeRatioReporter : public benchmark::ConsoleReporter {
     // With repetitions, the median (reported after the single runs) wins.
     for (const Run& run : runs) {
       if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        times_[run.run_name.function_name] = times;
+        times_[run.run_name.str()] = times;  // with its arguments: "Name/1000"
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // The times of the benchmark function called name (zero when it did not
-  // run).
+  // The times of the benchmark function called name, or of one run of it
+  // named with its arguments ("Name/1000"); zero when it did not run. A
+  // function run with several arguments answers to its bare name with the
+  // last of them.
   Times Time(const std::string& name) const {
     auto found = times_.find(name);
     return found != times_.end() ? found->second : Times{};

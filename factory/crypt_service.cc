@@ -2,12 +2,16 @@
 
 #include <string.h>
 
-#include "factory/sealed_blob.h"
 #include "platform/crypto.h"
 
 namespace orvak::fact {
 
 int32_t CryptService::GetCipherLength(int32_t plainLength) { return SealedSize(plainLength); }
+
+BlobSealer* CryptService::SealerFor(const uint8_t* key) {
+  if (!sealer_ || !sealer_->HasKey(key)) sealer_.emplace(key);
+  return sealer_->ok() ? &*sealer_ : nullptr;
+}
 
 int32_t CryptService::EncryptData(const void* data, int32_t length, const uint8_t* key,
                                   uint8_t* out, int32_t* outLength) {
@@ -16,7 +20,9 @@ int32_t CryptService::EncryptData(const void* data, int32_t length, const uint8_
       outLength == nullptr || *outLength < size) {
     return 0;
   }
-  if (!SealText(key, static_cast<const uint8_t*>(data), length, out)) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  BlobSealer* sealer = SealerFor(key);
+  if (sealer == nullptr || !sealer->Seal(static_cast<const uint8_t*>(data), length, out)) return 0;
   *outLength = size;
   return 1;
 }
@@ -30,14 +36,19 @@ int32_t CryptService::DecryptData(const void* data, int32_t length, const uint8_
   uint8_t text[kMaxSealedText];
   int32_t text_length = 0;
   int32_t result = 0;
-  if (OpenBlob(key, static_cast<const uint8_t*>(data), length, text, &text_length) &&
-      text_length <= *outLength) {
-    memcpy(out, text, static_cast<size_t>(text_length));
-    if (text_length < *outLength) out[text_length] = 0;
-    *outLength = text_length;
-    result = 1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    BlobSealer* sealer = SealerFor(key);
+    if (sealer != nullptr &&
+        sealer->Open(static_cast<const uint8_t*>(data), length, text, &text_length) &&
+        text_length <= *outLength) {
+      memcpy(out, text, static_cast<size_t>(text_length));
+      if (text_length < *outLength) out[text_length] = 0;
+      *outLength = text_length;
+      result = 1;
+    }
   }
-  platform::WipeMemory(text, sizeof(text));
+  platform::WipeMemory(text, static_cast<size_t>(text_length));
   return result;
 }
 

@@ -23,6 +23,8 @@
 
 #include <stdint.h>
 
+#include "platform/crypto.h"
+
 namespace orvak::fact {
 
 constexpr uint8_t kBlobVersion = 1;
@@ -37,6 +39,34 @@ constexpr int32_t kSealKeySize = 16;
 
 extern const char kCipherKeyLabel[];
 extern const char kNonceKeyLabel[];
+
+// The construction under one key K, prepared once: the derived keys, the
+// keyed nonce MAC and the keyed cipher. Not for concurrent use.
+class BlobSealer {
+ public:
+  // ok() is false when key is null or a primitive cannot be prepared.
+  explicit BlobSealer(const uint8_t* key);
+  ~BlobSealer();
+  BlobSealer(const BlobSealer&) = delete;
+  BlobSealer& operator=(const BlobSealer&) = delete;
+
+  bool ok() const { return ok_; }
+  // True when key is the K this sealer was prepared for.
+  bool HasKey(const uint8_t* key) const;
+  // SealText and OpenBlob under K.
+  bool Seal(const uint8_t* text, int32_t length, uint8_t* blob);
+  bool Open(const uint8_t* data, int32_t length, uint8_t* text, int32_t* text_length);
+
+ private:
+  // The keys derived from K, wiped once the prepared keys hold them.
+  struct DerivedKeys;
+  BlobSealer(const uint8_t* key, const DerivedKeys& derived);
+
+  uint8_t key_[kSealKeySize] = {};
+  platform::HmacSha256Key nonce_mac_;
+  platform::Aes128GcmKey cipher_;
+  bool ok_ = false;
+};
 
 // The blob size of a text of length bytes, or -1 when such a text is
 // refused (negative, or longer than kMaxSealedText).

@@ -50,6 +50,53 @@ bool Aes128GcmDecrypt(const uint8_t* key, const uint8_t* nonce, const uint8_t* a
                       size_t aad_length, const uint8_t* cipher, size_t length, const uint8_t* tag,
                       uint8_t* plain);
 
+// Keys prepared once for many operations: the key schedule, the fetched
+// algorithm and the contexts are set up at construction, so a call does
+// only the work on its data. One object is not for concurrent use; distinct
+// objects may be used from different threads. Each call checks its
+// arguments and leaves its outputs as the functions above do.
+
+namespace crypto_backend {
+struct HmacSha256State;
+struct Aes128GcmState;
+}  // namespace crypto_backend
+
+class HmacSha256Key {
+ public:
+  // ok() is false when key is missing (with key_length > 0), too long, or
+  // the primitive cannot be prepared.
+  HmacSha256Key(const uint8_t* key, size_t key_length);
+  ~HmacSha256Key();
+  HmacSha256Key(const HmacSha256Key&) = delete;
+  HmacSha256Key& operator=(const HmacSha256Key&) = delete;
+
+  bool ok() const { return state_ != nullptr; }
+  // HmacSha256 under the prepared key.
+  bool Mac(const void* data, size_t length, uint8_t* mac);
+
+ private:
+  crypto_backend::HmacSha256State* state_ = nullptr;
+};
+
+class Aes128GcmKey {
+ public:
+  // ok() is false when key is null or the primitive cannot be prepared.
+  explicit Aes128GcmKey(const uint8_t* key);
+  ~Aes128GcmKey();
+  Aes128GcmKey(const Aes128GcmKey&) = delete;
+  Aes128GcmKey& operator=(const Aes128GcmKey&) = delete;
+
+  bool ok() const { return state_ != nullptr; }
+  // Aes128GcmEncrypt and Aes128GcmDecrypt under the prepared key.
+  bool Encrypt(const uint8_t* nonce, const uint8_t* aad, size_t aad_length, const uint8_t* plain,
+               size_t length, uint8_t* cipher, uint8_t* tag);
+  bool Decrypt(const uint8_t* nonce, const uint8_t* aad, size_t aad_length, const uint8_t* cipher,
+               size_t length, const uint8_t* tag, uint8_t* plain);
+
+ private:
+  crypto_backend::Aes128GcmState* state_ = nullptr;
+};
+
 // Overwrites length bytes with zeros in a way the compiler does not drop,
 // for key material and plain text that are about to go out of scope.
 void WipeMemory(void* data, size_t length);

@@ -214,5 +214,21 @@ TEST_F(CryptServiceTest, EmptyTextIsValid) {
   EXPECT_EQ(plain[0], 0);
 }
 
+// The service keeps the primitives of the last key: calls that change keys
+// back and forth must each use their own key.
+TEST_F(CryptServiceTest, AlternatingKeysEachOpenOnlyTheirOwnBlobs) {
+  const uint8_t other_key[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<uint8_t> mine = Encrypt("mine", kKey);
+    const std::vector<uint8_t> theirs = Encrypt("theirs", other_key);
+    ASSERT_FALSE(mine.empty());
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(DecryptPadded(theirs, kKey).result, 0);
+    EXPECT_EQ(DecryptPadded(mine, kKey).text, "mine");
+    EXPECT_EQ(DecryptPadded(mine, other_key).result, 0);
+    EXPECT_EQ(DecryptPadded(theirs, other_key).text, "theirs");
+  }
+}
+
 }  // namespace
 }  // namespace orvak::fact

@@ -143,5 +143,46 @@ TEST(PlatformCryptoTest, WipeMemoryZeroes) {
   for (uint8_t byte : secret) EXPECT_EQ(byte, 0);
 }
 
+// A prepared key serves message after message: each with its own nonce and
+// data, a failed tag check in between changing nothing for the next.
+TEST(PlatformCryptoTest, PreparedKeysGiveTheVectorsCallAfterCall) {
+  const GcmCase& row = kGcmCases[2];
+  std::vector<uint8_t> key = FromHex(row.key), nonce = FromHex(row.nonce), aad = FromHex(row.aad),
+                       plain = FromHex(row.plain), tag = FromHex(row.tag);
+  Aes128GcmKey prepared(key.data());
+  ASSERT_TRUE(prepared.ok());
+  std::vector<uint8_t> other_nonce(kGcmNonceSize, 7);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<uint8_t> cipher(plain.size());
+    uint8_t written_tag[kGcmTagSize];
+    ASSERT_TRUE(prepared.Encrypt(other_nonce.data(), nullptr, 0, plain.data(), plain.size(),
+                                 cipher.data(), written_tag));
+    ASSERT_TRUE(prepared.Encrypt(nonce.data(), aad.data(), aad.size(), plain.data(), plain.size(),
+                                 cipher.data(), written_tag));
+    EXPECT_EQ(ToHex(cipher), row.cipher) << round;
+    EXPECT_EQ(ToHex(written_tag, sizeof(written_tag)), row.tag) << round;
+    std::vector<uint8_t> opened(plain.size());
+    tag[0] ^= 1;
+    EXPECT_FALSE(prepared.Decrypt(nonce.data(), aad.data(), aad.size(), cipher.data(),
+                                  cipher.size(), tag.data(), opened.data()));
+    tag[0] ^= 1;
+    ASSERT_TRUE(prepared.Decrypt(nonce.data(), aad.data(), aad.size(), cipher.data(), cipher.size(),
+                                 tag.data(), opened.data()));
+    EXPECT_EQ(opened, plain) << round;
+  }
+
+  const std::vector<uint8_t> mac_key = FromHex("4A656665");
+  HmacSha256Key mac(mac_key.data(), mac_key.size());
+  ASSERT_TRUE(mac.ok());
+  for (int round = 0; round < 3; ++round) {
+    uint8_t out[kSha256Size];
+    ASSERT_TRUE(mac.Mac("other data", 10, out));
+    ASSERT_TRUE(mac.Mac("what do ya want for nothing?", 28, out));
+    EXPECT_EQ(ToHex(out, sizeof(out)),
+              "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843")
+        << round;
+  }
+}
+
 }  // namespace
 }  // namespace orvak::platform

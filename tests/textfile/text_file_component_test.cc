@@ -14,68 +14,34 @@
 #include "orvak/ids.h"
 #include "orvak/text_file.h"
 #include "platform/module_loader.h"
-#include "support/factory_double.h"
+#include "support/double_hosted_module.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"
+#include "support/vtable_view.h"
 #include "textfile/open_descriptors.h"
 
 namespace orvak::testing {
 namespace {
 
-// The module, loaded once for the program, with the double as its factory
-// and a temporary directory as the text file class's root path (looked up
-// once per module load, so it is set before the first component exists).
+// The module with the double as its factory, and a temporary directory as
+// the text file class's root path (looked up once per module load, so it is
+// set before the first component exists).
 class LoadedModule {
  public:
-  LoadedModule() {
-    factory_.SetRootPath(root_.path().c_str());
-    module_ = platform::LoadModule(UtilModulePath().c_str());
-    if (module_ == nullptr) return;
-    reinterpret_cast<OrvakSetFactoryHandleFn>(platform::FindSymbol(module_, "SetFactoryHandle"))(
-        factory_.handle());
-    create_ =
-        reinterpret_cast<OrvakCreateComponentFn>(platform::FindSymbol(module_, "CreateComponent"));
-  }
+  LoadedModule() { DoubleHostedModule::Get().factory().SetRootPath(root_.path().c_str()); }
 
   // A new text file component, or null.
-  ITextFile* Create() {
-    return create_ != nullptr ? static_cast<ITextFile*>(create_(ID_TEXT_FILE, 0x5183)) : nullptr;
-  }
+  ITextFile* Create() { return DoubleHostedModule::Get().Create<ITextFile>(ID_TEXT_FILE, 0x5183); }
   const TempDir& root() const { return root_; }
 
  private:
-  FactoryDouble factory_;
   TempDir root_;
-  platform::ModuleHandle module_ = nullptr;
-  OrvakCreateComponentFn create_ = nullptr;
 };
 
 LoadedModule& Module() {
   static LoadedModule module;
   return module;
 }
-
-// The slots as a caller in another module sees them: the object starts with
-// the address of its table of functions, each taking the object first.
-class VtableView {
- public:
-  explicit VtableView(void* object) : object_(object), table_(*static_cast<void***>(object)) {}
-
-  template <class Result, class... Args>
-  Result Call(int slot, Args... args) const {
-    return reinterpret_cast<Result (*)(void*, Args...)>(table_[slot])(object_, args...);
-  }
-  // WriteFormatted takes further arguments the C way.
-  template <class... Args>
-  int32_t CallFormatted(int slot, const char* format, Args... args) const {
-    using Function = int32_t (*)(void*, const char*, ...);
-    return reinterpret_cast<Function>(table_[slot])(object_, format, args...);
-  }
-
- private:
-  void* object_;
-  void** table_;
-};
 
 class TextFileComponentTest : public ::testing::Test {
  protected:

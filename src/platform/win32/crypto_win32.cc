@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "platform/crypto.h"
 #include "platform/crypto_backend.h"
@@ -87,79 +89,82 @@ bool RunHash(BCRYPT_ALG_HANDLE algorithm, const uint8_t* secret, size_t secret_l
   return ok;
 }
 
-class GcmKey {
- public:
-  explicit GcmKey(const uint8_t* key) {
-    BCRYPT_ALG_HANDLE algorithm = GetProviders().aes_gcm();
-    if (algorithm == nullptr ||
-        !Succeeded(BCryptGenerateSymmetricKey(algorithm, &key_, nullptr, 0, InputBytes(key),
-                                              kAes128KeySize, 0))) {
-      key_ = nullptr;
-    }
-  }
-  ~GcmKey() {
-    if (key_ != nullptr) BCryptDestroyKey(key_);
-  }
-  GcmKey(const GcmKey&) = delete;
-  GcmKey& operator=(const GcmKey&) = delete;
+}  // namespace
 
-  // Enciphers (or deciphers) length bytes of in into out under nonce, aad
-  // and tag (written when enciphering, checked when deciphering).
-  bool Run(bool encrypt, const uint8_t* nonce, const uint8_t* aad, size_t aad_length,
-           const uint8_t* in, size_t length, uint8_t* tag, uint8_t* out) const {
-    if (key_ == nullptr) return false;
-    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
-    BCRYPT_INIT_AUTH_MODE_INFO(info);
-    info.pbNonce = InputBytes(nonce);
-    info.cbNonce = kGcmNonceSize;
-    info.pbAuthData = aad_length > 0 ? InputBytes(aad) : nullptr;
-    info.cbAuthData = static_cast<ULONG>(aad_length);
-    info.pbTag = tag;
-    info.cbTag = kGcmTagSize;
-    // CNG wants an output address even for an empty text.
-    uint8_t empty_output = 0;
-    PUCHAR output = length > 0 ? out : &empty_output;
-    ULONG produced = 0;
-    NTSTATUS status =
-        encrypt ? BCryptEncrypt(key_, InputBytes(in), static_cast<ULONG>(length), &info, nullptr, 0,
-                                output, static_cast<ULONG>(length), &produced, 0)
-                : BCryptDecrypt(key_, InputBytes(in), static_cast<ULONG>(length), &info, nullptr, 0,
-                                output, static_cast<ULONG>(length), &produced, 0);
-    return Succeeded(status) && produced == length;
-  }
-
- private:
-  BCRYPT_KEY_HANDLE key_ = nullptr;
+// CNG keeps an HMAC secret only inside a hash object; the secret is kept
+// here and each MAC creates its object from the provider opened once.
+struct HmacSha256State {
+  std::vector<uint8_t> secret;
+  ~HmacSha256State() { SecureZeroMemory(secret.data(), secret.size()); }
 };
 
-}  // namespace
+// The key object holds the key schedule; the mode info carries what
+// changes per message.
+struct Aes128GcmState {
+  BCRYPT_KEY_HANDLE key = nullptr;
+  ~Aes128GcmState() {
+    if (key != nullptr) BCryptDestroyKey(key);
+  }
+};
 
 bool Md5(const void* data, size_t length, uint8_t* digest) {
   return RunHash(GetProviders().md5(), nullptr, 0, data, length, digest, kMd5Size);
 }
 
-bool HmacSha256(const uint8_t* key, size_t key_length, const void* data, size_t length,
-                uint8_t* mac) {
+HmacSha256State* NewHmacSha256(const uint8_t* key, size_t key_length) {
+  if (GetProviders().hmac_sha256() == nullptr) return nullptr;
+  auto state = std::make_unique<HmacSha256State>();
   // CNG takes an empty HMAC secret as no secret at all and computes a plain
   // hash; a single zero byte is the same HMAC key as the empty one.
-  static const uint8_t kZeroKey = 0;
-  return RunHash(GetProviders().hmac_sha256(), key_length > 0 ? key : &kZeroKey,
-                 key_length > 0 ? key_length : 1, data, length, mac, kSha256Size);
+  if (key_length > 0) {
+    state->secret.assign(key, key + key_length);
+  } else {
+    state->secret.assign(1, 0);
+  }
+  return state.release();
 }
 
-bool Aes128GcmEncrypt(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad,
-                      size_t aad_length, const uint8_t* plain, size_t length, uint8_t* cipher,
-                      uint8_t* tag) {
-  return GcmKey(key).Run(true, nonce, aad, aad_length, plain, length, tag, cipher);
+void DeleteHmacSha256(HmacSha256State* state) { std::unique_ptr<HmacSha256State> owned(state); }
+
+bool RunHmacSha256(HmacSha256State& state, const void* data, size_t length, uint8_t* mac) {
+  return RunHash(GetProviders().hmac_sha256(), state.secret.data(), state.secret.size(), data,
+                 length, mac, kSha256Size);
 }
 
-bool Aes128GcmDecrypt(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad,
-                      size_t aad_length, const uint8_t* cipher, size_t length, const uint8_t* tag,
-                      uint8_t* plain) {
-  // The mode info takes a writable tag pointer; deciphering only reads it.
-  uint8_t expected_tag[kGcmTagSize];
-  memcpy(expected_tag, tag, kGcmTagSize);
-  return GcmKey(key).Run(false, nonce, aad, aad_length, cipher, length, expected_tag, plain);
+Aes128GcmState* NewAes128Gcm(const uint8_t* key) {
+  BCRYPT_ALG_HANDLE algorithm = GetProviders().aes_gcm();
+  if (algorithm == nullptr) return nullptr;
+  auto state = std::make_unique<Aes128GcmState>();
+  if (!Succeeded(BCryptGenerateSymmetricKey(algorithm, &state->key, nullptr, 0, InputBytes(key),
+                                            kAes128KeySize, 0))) {
+    state->key = nullptr;
+    return nullptr;
+  }
+  return state.release();
+}
+
+void DeleteAes128Gcm(Aes128GcmState* state) { std::unique_ptr<Aes128GcmState> owned(state); }
+
+bool RunAes128Gcm(Aes128GcmState& state, bool encrypt, const uint8_t* nonce, const uint8_t* aad,
+                  size_t aad_length, const uint8_t* in, size_t length, uint8_t* tag, uint8_t* out) {
+  BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
+  BCRYPT_INIT_AUTH_MODE_INFO(info);
+  info.pbNonce = InputBytes(nonce);
+  info.cbNonce = kGcmNonceSize;
+  info.pbAuthData = aad_length > 0 ? InputBytes(aad) : nullptr;
+  info.cbAuthData = static_cast<ULONG>(aad_length);
+  info.pbTag = tag;
+  info.cbTag = kGcmTagSize;
+  // CNG wants an output address even for an empty text.
+  uint8_t empty_output = 0;
+  PUCHAR output = length > 0 ? out : &empty_output;
+  ULONG produced = 0;
+  NTSTATUS status =
+      encrypt ? BCryptEncrypt(state.key, InputBytes(in), static_cast<ULONG>(length), &info, nullptr,
+                              0, output, static_cast<ULONG>(length), &produced, 0)
+              : BCryptDecrypt(state.key, InputBytes(in), static_cast<ULONG>(length), &info, nullptr,
+                              0, output, static_cast<ULONG>(length), &produced, 0);
+  return Succeeded(status) && produced == length;
 }
 
 void WipeMemory(void* data, size_t length) { SecureZeroMemory(data, length); }

@@ -1,0 +1,26 @@
+// UTF-8 source; see ini_messages.h for how the Windows build gets GBK.
+#include "components/inifile/ini_messages.h"
+
+namespace orvak::ini_text {
+
+const char kNullFileOrSection[] = "文件名或字段名为空";
+const char kHashServiceMissing[] = "HashString：创建加密模块失败";
+const char kCryptServiceMissing[] = "CryptString：创建加密模块失败";
+const char kDecryptServiceMissing[] = "DecryptString：创建加密模块失败";
+const char kPathTooLong[] = "SetFileSection: the full path of %s does not fit 260 bytes";
+const char kUnstorableEntry[] =
+    "WriteValue: refused a key or value the file cannot hold (line break, or a key with '=' "
+    "or beginning with '[' or ';')";
+const char kCipherKeyMalformed[] =
+    "CipherKey in [113] of %s is not 16 printable characters: encryption refused";
+const char kCipherKeyRefused[] = "Encryption refused: the configured CipherKey is malformed";
+
+const char kSelected[] = "文件 %s，字段 %s";
+const char kReadValueStart[] = "ReadValue start";
+const char kReadNotFound[] = "Read from ini by key %s is null";
+const char kWriteValueStart[] = "WriteValue start";
+const char kHashedKey[] = "加密后的内容 %s";
+const char kCipherLength[] = "加密后的长度 %d";
+const char kCipherHex[] = "再次加密后的内容 %s";
+
+}  // namespace orvak::ini_text

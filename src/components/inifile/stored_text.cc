@@ -1,0 +1,68 @@
+#include "components/inifile/stored_text.h"
+
+#include <string.h>
+
+#include <string_view>
+
+namespace orvak {
+
+const char kNotFoundSentinel[] = "<~orvak.ini.store:not-found:5c1e9a07d3b2f48~>";
+static_assert(sizeof(kNotFoundSentinel) == 46, "the sentinel has 45 characters");
+
+namespace {
+
+// What the profile functions trim around names and values.
+bool IsProfileSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1A;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view TrimmedOf(std::string_view text, bool (*is_space)(char)) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool HasLineBreak(const char* text) { return text != nullptr && strpbrk(text, "\r\n") != nullptr; }
+
+}  // namespace
+
+int32_t IsNotFoundSentinel(const char* text) {
+  if (text == nullptr) return 0;
+  const std::string_view trimmed = TrimmedOf(text, [](char c) { return c == ' '; });
+  const std::string_view sentinel = kNotFoundSentinel;
+  if (trimmed.size() != sentinel.size()) return 0;
+  for (size_t i = 0; i < trimmed.size(); ++i) {
+    if (AsciiLower(trimmed[i]) != AsciiLower(sentinel[i])) return 0;
+  }
+  return 1;
+}
+
+int32_t IsStorableEntry(const char* section, const char* key, const char* value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return 0;
+  if (key == nullptr) return 1;
+  const std::string_view name = TrimmedOf(key, IsProfileSpace);
+  if (name.find('=') != std::string_view::npos) return 0;
+  if (!name.empty() && (name.front() == '[' || name.front() == ';')) return 0;
+  return 1;
+}
+
+int32_t ProfileValueText(const char* value, char* out, int32_t capacity) {
+  const std::string_view text = value != nullptr ? value : "";
+  const bool outer_quotes = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+                            text.back() == text.front();
+  const bool quote = !text.empty() &&
+                     (outer_quotes || IsProfileSpace(text.front()) || IsProfileSpace(text.back()));
+  const size_t length = text.size() + (quote ? 2 : 0);
+  if (out == nullptr || capacity <= 0 || length >= static_cast<size_t>(capacity)) return 0;
+  char* end = out;
+  if (quote) *end++ = '"';
+  memcpy(end, text.data(), text.size());
+  end += text.size();
+  if (quote) *end++ = '"';
+  *end = '\0';
+  return 1;
+}
+
+}  // namespace orvak

@@ -1,0 +1,103 @@
+// The INI store through the real module with the factory double, whose
+// services can be made to fail: what reads and writes give when the
+// memory, hash or encryption service is missing. The module's log lines go
+// to the debugger output, which ctest sends to a file (ORVAK_DEBUG_OUTPUT).
+#include <stdlib.h>
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "orvak/ids.h"
+#include "orvak/ini_store.h"
+#include "support/double_hosted_module.h"
+#include "support/temp_dir.h"
+
+namespace orvak::testing {
+namespace {
+
+class IniStoreFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* output = getenv("ORVAK_DEBUG_OUTPUT");
+    ASSERT_NE(output, nullptr) << "run through ctest, which sets ORVAK_DEBUG_OUTPUT";
+    output_ = output;
+    DoubleHostedModule::Get().factory().Reset();
+    // Both levels to the debugger output, for the stores created from now.
+    DoubleHostedModule::Get().factory().SetLogSettings(3, 0, nullptr);
+    output_start_ = ReadFileText(output_).size();
+    file_ = dir_.File("store.ini");
+  }
+
+  IIniStore* NewStore(int32_t encrypt) {
+    IIniStore* store = DoubleHostedModule::Get().Create<IIniStore>(ID_INI_STORE);
+    if (store != nullptr) {
+      store->SetEncrypt(encrypt);
+      store->SetFileSection(file_.c_str(), "Main");
+    }
+    return store;
+  }
+  std::string NewOutput() const { return ReadFileText(output_).substr(output_start_); }
+  std::string Read(IIniStore* store, const char* key, int32_t* result) {
+    char buffer[64] = "junk";
+    *result = store->ReadString(key, buffer, sizeof(buffer), "dflt");
+    return buffer;
+  }
+
+  TempDir dir_;
+  std::string file_;
+  std::string output_;
+  size_t output_start_ = 0;
+};
+
+TEST_F(IniStoreFaultTest, WithoutMemoryTheSentinelIsStillNoValue) {
+  dir_.Write("store.ini",
+             "[Main]\r\nk=<~orvak.ini.store:not-found:5c1e9a07d3b2f48~>\r\nother=1\r\n");
+  DoubleHostedModule::Get().factory().FailComponent(ID_MEMORY_SERVICE);
+  IIniStore* store = NewStore(0);
+  ASSERT_NE(store, nullptr);
+  int32_t result = -1;
+  EXPECT_EQ(Read(store, "k", &result), "dflt");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Read(store, "missing", &result), "dflt");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Read(store, "other", &result), "1");
+  EXPECT_EQ(result, 1);
+  store->Release(0);
+}
+
+TEST_F(IniStoreFaultTest, WithoutTheHashServiceEncryptedKeysFindAndStoreNothing) {
+  DoubleHostedModule::Get().factory().FailComponent(ID_HASH_SERVICE);
+  IIniStore* store = NewStore(1);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->WriteString("k", "v"), 0);
+  int32_t result = -1;
+  EXPECT_EQ(Read(store, "k", &result), "dflt");
+  EXPECT_EQ(result, 0);
+  store->Release(0);
+  EXPECT_NE(NewOutput().find("HashString：创建加密模块失败"), std::string::npos) << NewOutput();
+  EXPECT_EQ(ReadFileText(file_), "");
+}
+
+TEST_F(IniStoreFaultTest, WithoutTheEncryptionServiceWritesFailAndReadsGiveEmptyText) {
+  IIniStore* writer = NewStore(1);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_EQ(writer->WriteString("k", "value"), 1);
+  writer->Release(0);
+  const std::string before = ReadFileText(file_);
+
+  DoubleHostedModule::Get().factory().FailComponent(ID_CRYPT_SERVICE);
+  IIniStore* store = NewStore(1);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->WriteString("k", "other"), 0);
+  int32_t result = -1;
+  EXPECT_EQ(Read(store, "k", &result), "");
+  EXPECT_EQ(result, 1);
+  store->Release(0);
+  const std::string output = NewOutput();
+  EXPECT_NE(output.find("CryptString：创建加密模块失败"), std::string::npos) << output;
+  EXPECT_NE(output.find("DecryptString：创建加密模块失败"), std::string::npos) << output;
+  EXPECT_EQ(ReadFileText(file_), before);
+}
+
+}  // namespace
+}  // namespace orvak::testing
