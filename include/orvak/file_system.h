@@ -18,11 +18,11 @@ namespace orvak {
 // One directory entry as the component hands it out. 292 bytes; arrays are
 // contiguous.
 struct DirEntryRecord {
-  char name[260];         // the entry's name without its directory
-  uint8_t reserved[20];   // always zero
-  int32_t isFile;         // 1 when the entry is not a directory
-  int32_t isDirectory;    // 1 when the entry is a directory
-  uint32_t sizeLow;       // low 32 bits of the entry's size
+  char name[260];        // the entry's name without its directory
+  uint8_t reserved[20];  // always zero
+  int32_t isFile;        // 1 when the entry is not a directory
+  int32_t isDirectory;   // 1 when the entry is a directory
+  uint32_t sizeLow;      // low 32 bits of the entry's size
 };
 static_assert(sizeof(DirEntryRecord) == 292, "DirEntryRecord crosses the interface");
 static_assert(offsetof(DirEntryRecord, name) == 0, "name at byte 0");

@@ -2,10 +2,10 @@
 // finding a free name, rebasing a path, listing and walking directories.
 #include <string.h>
 
-#include "components/filesystem/file_system_component.h"
-#include "components/filesystem/listing_block.h"
 #include "base/bounded_string.h"
 #include "base/limits.h"
+#include "components/filesystem/file_system_component.h"
+#include "components/filesystem/listing_block.h"
 #include "platform/directory_search.h"
 #include "platform/file_attributes.h"
 #include "platform/file_operations.h"
@@ -17,9 +17,7 @@ namespace {
 
 constexpr uint32_t kMaxUniqueNumber = 20000;
 
-bool IsDotEntry(const char* name) {
-  return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
+bool IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 void FillRecord(const platform::DirectoryEntry& entry, DirEntryRecord* record) {
   memset(record, 0, sizeof(*record));
@@ -50,7 +48,8 @@ int32_t FileSystemComponent::CreateDirectoryTree(const char* path) {
   const char* cursor = path;
   for (;;) {
     const char* separator = platform::FindNextLevelSeparator(cursor);
-    const size_t length = separator != nullptr ? static_cast<size_t>(separator - path) : strlen(path);
+    const size_t length =
+        separator != nullptr ? static_cast<size_t>(separator - path) : strlen(path);
     if (length == 0 && separator != nullptr && platform::kLeadingSeparatorIsRoot) {
       cursor = separator + 1;  // the root
       continue;
@@ -131,8 +130,8 @@ int32_t FileSystemComponent::WalkDirectory(const char* directory, const char* pa
   return 1;
 }
 
-int32_t FileSystemComponent::WalkLevel(const char* directory, const char* pattern,
-                                       int32_t recurse, DirWalkVisitor* visitor) {
+int32_t FileSystemComponent::WalkLevel(const char* directory, const char* pattern, int32_t recurse,
+                                       DirWalkVisitor* visitor) {
   char search[kMaxPathBuffer] = {};
   if (!BuildSearchPattern(directory, pattern, search)) return 1;  // skipped, never cut
   const int32_t count = EnumDirectory(search, nullptr, 0, 0);

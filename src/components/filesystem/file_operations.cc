@@ -1,11 +1,11 @@
 // Copies, moves and deletes of the file-system component, and its requests
 // to the shell.
-#include "components/filesystem/file_system_component.h"
-#include "components/filesystem/listing_block.h"
+#include "platform/file_operations.h"
 #include "base/bounded_string.h"
 #include "base/limits.h"
+#include "components/filesystem/file_system_component.h"
+#include "components/filesystem/listing_block.h"
 #include "platform/file_attributes.h"
-#include "platform/file_operations.h"
 #include "platform/path_rules.h"
 #include "platform/shell_operation.h"
 #include "runtime/path_functions.h"

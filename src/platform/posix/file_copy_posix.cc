@@ -43,8 +43,8 @@ int CopyData(int in, int out) {
       continue;
     }
     if (moved == 0 && copied > 0) return 0;
-    if (moved < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
-        errno != EOPNOTSUPP && errno != EBADF && errno != EPERM && errno != ETXTBSY) {
+    if (moved < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF && errno != EPERM && errno != ETXTBSY) {
       return errno;
     }
     return CopyByReadWrite(in, out);

@@ -1,8 +1,8 @@
 #include "platform/shell_operation.h"
 
 #include <limits.h>
-#include <string.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +37,8 @@ std::string Clean(const char* name) {
 std::vector<std::string> SplitList(const char* list) {
   std::vector<std::string> names;
   if (list == nullptr) return names;
-  for (const char* name = list; *name != '\0'; name += strlen(name) + 1) names.push_back(Clean(name));
+  for (const char* name = list; *name != '\0'; name += strlen(name) + 1)
+    names.push_back(Clean(name));
   return names;
 }
 
@@ -187,7 +188,8 @@ uint32_t Run(ShellFunction function, const char* from_list, const char* to_list,
   if (missing != 0) return missing;
   if (function == ShellFunction::kDelete) {
     std::vector<std::string> items;
-    for (const Source& source : sources) items.insert(items.end(), source.items.begin(), source.items.end());
+    for (const Source& source : sources)
+      items.insert(items.end(), source.items.begin(), source.items.end());
     return Delete(items, (flags & kShellAllowUndo) != 0);
   }
   const std::vector<std::string> targets = SplitList(to_list);

@@ -82,8 +82,7 @@ bool MakeParents(const std::string& path) {
 bool MakeOwnDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == geteuid();
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
 
 bool PrepareTrash(const std::string& trash) {
@@ -163,9 +162,8 @@ bool TrashInto(const Trash& trash, const std::string& path) {
   for (int n = 1; n <= 1000; ++n) {
     const std::string entry = n == 1 ? name : name + "." + std::to_string(n);
     const std::string info_path = trash.directory + "/info/" + entry + ".trashinfo";
-    const int fd = RetryOnInterrupt([&] {
-      return open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    });
+    const int fd = RetryOnInterrupt(
+        [&] { return open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
