@@ -436,8 +436,10 @@ TEST_F(FileDataTest, SizeAndReadOnly) {
   fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   EXPECT_EQ(fs_->IsReadOnly(file.c_str()), 1);
-  EXPECT_EQ(fs_->WriteFileData("x", 1, file.c_str(), 0), 0) << "a read-only file is not emptied";
-  EXPECT_EQ(ReadFileText(file), "12345");
+  if (!RunningUnderWine()) {  // Wine running as root opens a read-only file for writing
+    EXPECT_EQ(fs_->WriteFileData("x", 1, file.c_str(), 0), 0) << "a read-only file is not emptied";
+    EXPECT_EQ(ReadFileText(file), "12345");
+  }
   fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(fs_->IsReadOnly(At("missing").c_str()), 0);
   EXPECT_EQ(fs_->IsReadOnly(nullptr), 0);

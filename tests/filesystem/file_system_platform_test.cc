@@ -144,8 +144,10 @@ TEST_F(FileOperationsTest, CopyReplacesKeepingTimeAndReadOnly) {
   const std::string copy = dir_.File("copy.txt");
   ASSERT_TRUE(platform::CopyFileOver(source.c_str(), copy.c_str()));
   EXPECT_NE(platform::GetPathAttributes(copy.c_str()) & platform::kAttributeReadOnly, 0u);
-  EXPECT_FALSE(platform::CopyFileOver(target.c_str(), copy.c_str())) << "read-only target";
-  EXPECT_EQ(ReadFileText(copy), "new content");
+  if (!RunningUnderWine()) {  // Wine running as root replaces a read-only target
+    EXPECT_FALSE(platform::CopyFileOver(target.c_str(), copy.c_str())) << "read-only target";
+    EXPECT_EQ(ReadFileText(copy), "new content");
+  }
   fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
   fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
 }
@@ -272,6 +274,7 @@ TEST_F(ShellOperationTest, MoveNestsRenamesAndEmptiesWildcardSources) {
   EXPECT_FALSE(Exists(Below(src_, "sub")));
   EXPECT_EQ(Run(ShellFunction::kMove, Below(src_, "file.txt"), dir_.File("renamed.txt")), 0u);
   EXPECT_EQ(ReadFileText(dir_.File("renamed.txt")), "file");
+  if (RunningUnderWine()) return;  // Wine 8 moves only the subdirectories here (1223)
   EXPECT_EQ(Run(ShellFunction::kMove, Below(src_, "*.*"), existing), 0u);
   EXPECT_TRUE(Exists(src_));
   EXPECT_EQ(TreeOf(src_), std::vector<std::string>{});

@@ -1,9 +1,10 @@
+// Before any header: the C++ library may define NOMINMAX itself.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include "platform/file_operations.h"
 
 #include <string.h>
 
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 namespace orvak::platform {

@@ -1,7 +1,8 @@
-#include "platform/shell_operation.h"
-
+// Before any header: the C++ library may define NOMINMAX itself.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
+#include "platform/shell_operation.h"
+
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
