@@ -47,8 +47,13 @@ class Workspace {
     MakeWalkTree();
     MakeCopyTree();
     MakeCompareFiles();
-    // Written back now, so that no timing pays for the writing of the set-up.
+    // Written back now, so that no timing pays for the writing of the set-up,
+    // and read once, so that the first timing does not pay for the reading.
     Sync();
+    const std::string tree = Path("copy/tree");
+    if (system(("find " + tree + " -type f -exec cat {} + >/dev/null").c_str()) != 0) {
+      fprintf(stderr, "warm-up failed\n");
+    }
   }
   ~Workspace() {
     std::error_code error;

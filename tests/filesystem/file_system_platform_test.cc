@@ -254,6 +254,14 @@ TEST_F(ShellOperationTest, CopyFollowsTheDestinationRules) {
   EXPECT_EQ(Run(ShellFunction::kCopy, Below(src_, "file.txt"), Below(dir_.path(), "p/q/name.txt")),
             0u);
   EXPECT_EQ(ReadFileText(Below(dir_.path(), "p/q/name.txt")), "file");
+  // A read-only file is replaced as well.
+  const std::string read_only = Put(dir_.path(), "ro.txt", "old");
+  fs::permissions(read_only,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(Run(ShellFunction::kCopy, Below(src_, "file.txt"), read_only), 0u);
+  EXPECT_EQ(ReadFileText(read_only), "file");
+  fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(ShellOperationTest, CopyRefusesItselfAndItsOwnTree) {

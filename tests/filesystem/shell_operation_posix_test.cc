@@ -111,6 +111,17 @@ TEST_F(TrashTest, DirectoryAndRelativeNamesAndWildcards) {
   EXPECT_TRUE(Exists(dir_.File("w")));
 }
 
+// Where no trash can take an item, it is deleted for good, as Windows does
+// without asking.
+TEST_F(TrashTest, AnItemNoTrashTakesIsDeleted) {
+  Put(dir_.path(), "blocker", "a file where the data directory would be");
+  setenv("XDG_DATA_HOME", dir_.File("blocker/data").c_str(), 1);
+  const std::string file = Put(dir_.path(), "gone.txt", "x");
+  ASSERT_EQ(Shell(ShellFunction::kDelete, file, "", kToTrash), 0u);
+  EXPECT_FALSE(Exists(file));
+  EXPECT_EQ(TreeOf(dir_.path()), std::vector<std::string>{"blocker"});
+}
+
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -52,17 +52,31 @@ int CopyData(int in, int out) {
 }
 
 // Opens target for writing without emptying it; *created tells whether the
-// call made it.
+// call made it. A new file is the common case, so it is tried first.
 int OpenTarget(const char* target, mode_t mode, bool* created) {
-  int fd = RetryOnInterrupt([&] { return open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY); });
-  *created = false;
-  if (fd < 0 && errno == ENOENT) {
-    fd = RetryOnInterrupt([&] {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = RetryOnInterrupt([&] {
       return open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode | S_IWUSR);
     });
     *created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = RetryOnInterrupt([&] { return open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY); });
+    if (fd >= 0 || errno != ENOENT) return fd;  // else it went in between: again
   }
-  return fd;
+  return -1;
+}
+
+// The shell replaces a read-only file: its write permission comes back
+// first (a privileged user could write it anyway). False when there is
+// nothing to clear.
+bool ClearReadOnly(const char* target, const struct stat& source) {
+  struct stat existing;
+  if (stat(target, &existing) != 0 || !S_ISREG(existing.st_mode) ||
+      (existing.st_mode & kWriteBits) != 0 ||
+      (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)) {
+    return false;
+  }
+  return chmod(target, (existing.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 // What keeps target from being emptied and written (0: nothing). Checked
@@ -79,8 +93,10 @@ int CheckTarget(int out, const struct stat& source, ReadOnlyTarget read_only, bo
   return 0;
 }
 
-int CopyInto(int in, int out, const struct stat& source) {
-  if (RetryOnInterrupt([&] { return ftruncate(out, 0); }) != 0) return errno;
+int CopyInto(int in, int out, const struct stat& source, bool created) {
+  // Only a file that held data is emptied: ext4 writes a file back at once
+  // when it is closed after a truncation, which a new file does not need.
+  if (!created && RetryOnInterrupt([&] { return ftruncate(out, 0); }) != 0) return errno;
   int error = CopyData(in, out);
   if (error != 0) return error;
   // The source's permissions (its read-only state included) and times, as
@@ -99,20 +115,17 @@ int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_
   struct stat status;
   if (fstat(in.get(), &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
-  struct stat existing;
-  if (read_only == ReadOnlyTarget::kReplace && stat(target, &existing) == 0 &&
-      S_ISREG(existing.st_mode) && (existing.st_mode & kWriteBits) == 0 &&
-      !(existing.st_dev == status.st_dev && existing.st_ino == status.st_ino)) {
-    // The shell clears the read-only attribute of what it replaces.
-    chmod(target, (existing.st_mode & 07777) | S_IWUSR);
-  }
   bool created = false;
   int error = 0;
   {
-    const UniqueFd out(OpenTarget(target, status.st_mode & 0777, &created));
-    if (out.get() < 0) return errno;
+    UniqueFd out(OpenTarget(target, status.st_mode & 0777, &created));
+    if (!out.valid() && errno == EACCES && read_only == ReadOnlyTarget::kReplace &&
+        ClearReadOnly(target, status)) {
+      out.Reset(OpenTarget(target, status.st_mode & 0777, &created));
+    }
+    if (!out.valid()) return errno;
     error = CheckTarget(out.get(), status, read_only, created);
-    if (error == 0) error = CopyInto(in.get(), out.get(), status);
+    if (error == 0) error = CopyInto(in.get(), out.get(), status, created);
   }
   if (error != 0 && created) unlink(target);
   return error;

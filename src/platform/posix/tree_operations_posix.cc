@@ -49,13 +49,16 @@ uint32_t CopyLink(const std::string& item, const std::string& target) {
 }
 
 uint32_t CopyFile(const std::string& item, const std::string& target) {
-  struct stat existing;
-  if (stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-    return kShellFileOntoFolder;
+  switch (CopyRegularFile(item.c_str(), target.c_str(), ReadOnlyTarget::kReplace)) {
+    case 0:
+      return 0;
+    case EEXIST:
+      return kShellSameFile;
+    case EISDIR:  // the item is a file: the target is a directory
+      return kShellFileOntoFolder;
+    default:
+      return kShellUnknownError;
   }
-  const int error = CopyRegularFile(item.c_str(), target.c_str(), ReadOnlyTarget::kReplace);
-  if (error == 0) return 0;
-  return error == EEXIST ? kShellSameFile : kShellUnknownError;
 }
 
 uint32_t CopyDirectory(const std::string& item, const std::string& target,
