@@ -2,6 +2,7 @@
 // Adding a component class means adding its creator here.
 #include "module/builtin_creators.h"
 
+#include "components/filesystem/file_system_component.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/textfile/text_file_component.h"
 #include "orvak/ids.h"
@@ -10,6 +11,7 @@ namespace orvak {
 
 const BuiltinCreator kBuiltinCreators[] = {
     {ID_INI_STORE, CreateIniFileComponent},
+    {ID_FILE_SYSTEM, CreateFileSystemComponent},
     {ID_TEXT_FILE, CreateTextFileComponent},
 };
 const size_t kBuiltinCreatorCount = sizeof(kBuiltinCreators) / sizeof(kBuiltinCreators[0]);

@@ -23,6 +23,10 @@ uint32_t GetPathAttributes(const char* path);
 // for null.
 bool PathAccessible(const char* path);
 
+// True when path itself is a symbolic link (Windows: any reparse point,
+// junctions included), whatever it points to. False for null.
+bool IsSymbolicLink(const char* path);
+
 }  // namespace orvak::platform
 
 #endif  // ORVAK_PLATFORM_FILE_ATTRIBUTES_H_

@@ -30,6 +30,15 @@ bool IsAbsolutePath(const char* path);
 // Linux: the last separator of either kind.
 const char* FindDirectorySeparator(const char* path);
 
+// The separator at or after from that ends the next level of a directory
+// tree: Windows: the first '\', or the first '/' when no '\' follows;
+// Linux: the first separator of either kind. Null when there is none.
+const char* FindNextLevelSeparator(const char* from);
+
+// True when a leading separator names the file system's root, which always
+// exists (Linux). Windows: false; the level before a leading '\' is empty.
+extern const bool kLeadingSeparatorIsRoot;
+
 // The last separator of either kind, or null.
 const char* FindLastSeparatorOfEither(const char* path);
 

@@ -35,6 +35,13 @@ uint32_t GetPathAttributes(const char* path) {
   return attributes;
 }
 
+bool IsSymbolicLink(const char* path) {
+  if (path == nullptr) return false;
+  const NativePath native(path);
+  struct stat status;
+  return native.ok() && lstat(native.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool PathAccessible(const char* path) {
   if (path == nullptr) return false;
   const NativePath native(path);

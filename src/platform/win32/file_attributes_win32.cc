@@ -12,6 +12,12 @@ uint32_t GetPathAttributes(const char* path) {
   return GetFileAttributesA(path);
 }
 
+bool IsSymbolicLink(const char* path) {
+  if (path == nullptr) return false;
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool PathAccessible(const char* path) { return path != nullptr && _access(path, 0) == 0; }
 
 }  // namespace orvak::platform

@@ -1,0 +1,134 @@
+#include "platform/posix/file_copy_posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/retry_posix.h"
+
+namespace orvak::platform {
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// The plain way, from the current positions on.
+int CopyByReadWrite(int in, int out) {
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+  if (buffer == nullptr) return ENOMEM;
+  for (;;) {
+    const ssize_t got = RetryOnInterrupt([&] { return read(in, buffer.get(), kChunk); });
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    const int error = WriteAll(out, buffer.get(), static_cast<size_t>(got));
+    if (error != 0) return error;
+  }
+}
+
+// copy_file_range while the kernel takes it (the data may never pass
+// through this process, or be shared on file systems that can), then the
+// plain way for the rest: across file systems, for pseudo files that
+// report size 0, or where the call is missing.
+int CopyData(int in, int out) {
+  off_t copied = 0;
+  for (;;) {
+    const ssize_t moved = RetryOnInterrupt(
+        [&] { return copy_file_range(in, nullptr, out, nullptr, kChunk * 16, 0); });
+    if (moved > 0) {
+      copied += moved;
+      continue;
+    }
+    if (moved == 0 && copied > 0) return 0;
+    if (moved < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF && errno != EPERM && errno != ETXTBSY) {
+      return errno;
+    }
+    return CopyByReadWrite(in, out);
+  }
+}
+
+// Opens target for writing without emptying it; *created tells whether the
+// call made it. A new file is the common case, so it is tried first.
+int OpenTarget(const char* target, mode_t mode, bool* created) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = RetryOnInterrupt([&] {
+      return open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode | S_IWUSR);
+    });
+    *created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = RetryOnInterrupt([&] { return open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY); });
+    if (fd >= 0 || errno != ENOENT) return fd;  // else it went in between: again
+  }
+  return -1;
+}
+
+// The shell replaces a read-only file: its write permission comes back
+// first (a privileged user could write it anyway). False when there is
+// nothing to clear.
+bool ClearReadOnly(const char* target, const struct stat& source) {
+  struct stat existing;
+  if (stat(target, &existing) != 0 || !S_ISREG(existing.st_mode) ||
+      (existing.st_mode & kWriteBits) != 0 ||
+      (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)) {
+    return false;
+  }
+  return chmod(target, (existing.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+// What keeps target from being emptied and written (0: nothing). Checked
+// on the open descriptors, so that no rename in between can slip another
+// file under the check.
+int CheckTarget(int out, const struct stat& source, ReadOnlyTarget read_only, bool created) {
+  struct stat status;
+  if (fstat(out, &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  if (status.st_dev == source.st_dev && status.st_ino == source.st_ino) return EEXIST;
+  if (!created && read_only == ReadOnlyTarget::kRefuse && (status.st_mode & kWriteBits) == 0) {
+    return EACCES;
+  }
+  return 0;
+}
+
+int CopyInto(int in, int out, const struct stat& source, bool created) {
+  // Only a file that held data is emptied: ext4 writes a file back at once
+  // when it is closed after a truncation, which a new file does not need.
+  if (!created && RetryOnInterrupt([&] { return ftruncate(out, 0); }) != 0) return errno;
+  int error = CopyData(in, out);
+  if (error != 0) return error;
+  // The source's permissions (its read-only state included) and times, as
+  // CopyFile keeps them.
+  if (fchmod(out, source.st_mode & 07777) != 0) return errno;
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (futimens(out, times) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_only) {
+  const UniqueFd in(RetryOnInterrupt([&] { return open(source, O_RDONLY | O_CLOEXEC); }));
+  if (in.get() < 0) return errno;
+  struct stat status;
+  if (fstat(in.get(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  bool created = false;
+  int error = 0;
+  {
+    UniqueFd out(OpenTarget(target, status.st_mode & 0777, &created));
+    if (!out.valid() && errno == EACCES && read_only == ReadOnlyTarget::kReplace &&
+        ClearReadOnly(target, status)) {
+      out.Reset(OpenTarget(target, status.st_mode & 0777, &created));
+    }
+    if (!out.valid()) return errno;
+    error = CheckTarget(out.get(), status, read_only, created);
+    if (error == 0) error = CopyInto(in.get(), out.get(), status, created);
+  }
+  if (error != 0 && created) unlink(target);
+  return error;
+}
+
+}  // namespace orvak::platform
