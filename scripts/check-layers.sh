@@ -2,8 +2,9 @@
 # Fails when a source file includes across a layer edge that is not drawn:
 #   platform <- base <- module <- runtime <- components
 # the factory module uses base and platform only; hosts (tools/, examples/)
-# use the public headers and the platform's module loader only. The one
-# composition root may name the components.
+# use the public headers and, of the platform, only the module loader and
+# the process's own facts (its executable, whether a stream is a terminal).
+# The one composition root may name the components.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -20,6 +21,11 @@ declare -A allowed=(
   [tools]="orvak platform"
   [examples]="orvak platform"
 )
+# layer: the only platform headers it may use (all when not listed).
+declare -A platform_headers=(
+  [tools]="platform/module_loader.h platform/process.h"
+  [examples]="platform/module_loader.h platform/process.h"
+)
 # file: a further folder it may use.
 declare -A exceptions=(
   [src/module/builtin_creators.cc]="components"
@@ -33,8 +39,15 @@ for layer in "${!allowed[@]}"; do
       folder=${target%%/*}
       case " ${allowed[$layer]} ${exceptions[$file]:-} " in
         *" $folder "*) ;;
-        *) echo "$file includes \"$target\": $layer may not use $folder/"; status=1 ;;
+        *) echo "$file includes \"$target\": $layer may not use $folder/"; status=1; continue ;;
       esac
+      if [[ $folder == platform && -n ${platform_headers[$layer]:-} ]]; then
+        case " ${platform_headers[$layer]} " in
+          *" $target "*) ;;
+          *) echo "$file includes \"$target\": $layer may use only ${platform_headers[$layer]}"
+             status=1 ;;
+        esac
+      fi
     done < <(sed -n -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+\/[^"]+)".*/\1/p' "$file" |
              grep -E '^(platform|base|module|runtime|components|factory|orvak)/' || true)
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cc' -o -name '*.c' \) -print0)

@@ -21,6 +21,12 @@ extern const char kUtilModuleName[];
 // null. Linux: resolves all symbols at once and keeps them local.
 ModuleHandle LoadModule(const char* path);
 
+// LoadModule that, when it fails, also tells why: the system's own text
+// (dlerror on Linux; the GetLastError code and its system message on
+// Windows), cut to capacity - 1 characters and terminated. reason is left
+// as it was on success, or when it is null or capacity is 0 or less.
+ModuleHandle LoadModuleWithReason(const char* path, char* reason, int capacity);
+
 // GetModuleHandleA: the handle of the module named name (its file name, or
 // soname on Linux) only if it is already loaded; never loads it and adds no
 // reference. Null when it is not loaded or name is null.

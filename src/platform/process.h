@@ -14,6 +14,12 @@ namespace orvak::platform {
 // Linux: /proc/self/exe.
 int32_t ExecutablePath(char* out, int32_t capacity);
 
+enum class StandardStream { kOutput, kError };
+
+// True when the process's standard output or error is a terminal (a
+// console on Windows), false when it goes to a file, a pipe or nowhere.
+bool IsTerminal(StandardStream stream);
+
 }  // namespace orvak::platform
 
 #endif  // ORVAK_PLATFORM_PROCESS_H_

@@ -1,98 +1,68 @@
-// orvak: the command-line host of the OrvUtil module.
+// orvak: the command-line host of the OrvUtil module. It loads the module
+// and the factory module like any host and drives the INI store, the
+// file-system and the text file components from the command line.
 //
-//   orvak [info] [--module <path>]
-//
-// info loads the module (by default the one beside this program, else the
-// installed one), lists the component IDs it offers and its live component
-// count.
+// Exit codes: 0 success; 1 the operation failed (or, for compare, the two
+// differ); 2 the command line is wrong.
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
-#include <vector>
 
-#include "orvak/exports.h"
-#include "platform/file_attributes.h"
-#include "platform/module_loader.h"
-#include "platform/path_rules.h"
-#include "platform/process.h"
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "session.h"
 
 namespace {
 
-std::string InDirectory(const std::string& directory, const std::string& name) {
-  return directory + orvak::platform::kPathSeparator + name;
-}
+constexpr char kFooter[] =
+    "Exit codes: 0 success; 1 failure (compare: different); 2 wrong command line.\n"
+    "Names are relative to the current directory. Without --config the modules read\n"
+    "Orvak.ini beside orvak.";
 
-// The installed module directory: ORVAK_INSTALLED_MODULE_DIR, set by
-// cmake/OrvakInstall.cmake, "/" separated and relative to the installed
-// program's directory unless absolute.
-std::string InstalledModuleDirectory(const std::string& program_directory) {
-  std::string directory = ORVAK_INSTALLED_MODULE_DIR;
-  for (char& c : directory) {
-    if (c == '/') c = orvak::platform::kPathSeparator;
+// CLI11's own messages, with what was wrong, and where to look.
+int UsageError(const CLI::App& app, const CLI::ParseError& error) {
+  const CLI::App* command = &app;
+  std::string path = "orvak";
+  while (!command->get_subcommands().empty()) {
+    command = command->get_subcommands().front();
+    path += " " + command->get_name();
   }
-  if (orvak::platform::IsAbsolutePath(directory.c_str())) return directory;
-  return InDirectory(program_directory, directory);
+  fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", path.c_str(), error.what(), path.c_str());
+  return orvak::cli::kExitUsage;
 }
-
-// The module beside this program (as in a build tree), else the one in the
-// installed module directory; the one beside when neither is there, for the
-// failure message.
-std::string DefaultModulePath() {
-  char executable[4096] = {};
-  orvak::platform::ExecutablePath(executable, sizeof(executable));
-  const char* separator = orvak::platform::FindLastSeparatorOfEither(executable);
-  const std::string directory =
-      separator != nullptr ? std::string(executable, separator - executable) : ".";
-  const std::string beside = InDirectory(directory, orvak::platform::kUtilModuleName);
-  if (orvak::platform::PathAccessible(beside.c_str())) return beside;
-  const std::string installed =
-      InDirectory(InstalledModuleDirectory(directory), orvak::platform::kUtilModuleName);
-  return orvak::platform::PathAccessible(installed.c_str()) ? installed : beside;
-}
-
-template <typename Function>
-Function Export(orvak::platform::ModuleHandle module, const char* name) {
-  return reinterpret_cast<Function>(orvak::platform::FindSymbol(module, name));
-}
-
-int Info(const std::string& module_path) {
-  orvak::platform::ModuleHandle module = orvak::platform::LoadModule(module_path.c_str());
-  if (module == nullptr) {
-    fprintf(stderr, "orvak: cannot load %s\n", module_path.c_str());
-    return 1;
-  }
-  auto get_ids = Export<OrvakGetComponentIDsFn>(module, "GetComponentIDs");
-  auto can_unload = Export<OrvakDllCanUnloadNowFn>(module, "OrvakDllCanUnloadNow");
-  if (get_ids == nullptr || can_unload == nullptr) {
-    fprintf(stderr, "orvak: %s is not a component module\n", module_path.c_str());
-    return 1;
-  }
-  std::vector<uint32_t> ids(get_ids(nullptr, 0));
-  get_ids(ids.data(), static_cast<uint32_t>(ids.size()));
-  printf("module: %s\n", module_path.c_str());
-  printf("component IDs:");
-  for (uint32_t id : ids) printf(" %u", id);
-  printf("\nlive components: %s\n", can_unload() != 0 ? "0" : "1 or more");
-  return 0;
-}
-
-void Usage() { fprintf(stderr, "usage: orvak [info] [--module <path>]\n"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string command = "info";
-  std::string module_path = DefaultModulePath();
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-      module_path = argv[++i];
-    } else if (strcmp(argv[i], "info") == 0) {
-      command = argv[i];
-    } else {
-      Usage();
-      return 2;
-    }
+  orvak::cli::Session session;
+  CLI::App app{"orvak " ORVAK_VERSION ": the command-line host of the OrvUtil module", "orvak"};
+  app.footer(kFooter);
+  app.set_version_flag("--version", "orvak " ORVAK_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.add_option("--config", session.config_option,
+                 "configuration file (the modules' registry path); default: Orvak.ini beside orvak");
+  app.add_option("--module", session.module_option,
+                 "the component module; default: the one beside orvak, else the installed one");
+  orvak::cli::AddIniCommands(app, session);
+  orvak::cli::AddFsCommands(app, session);
+  orvak::cli::AddTextCommands(app, session);
+  orvak::cli::AddInfoCommands(app, session);
+  orvak::cli::AddConfigCommands(app, session);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    return UsageError(app, error);
+  } catch (const orvak::cli::CommandError& error) {
+    fflush(stdout);
+    fprintf(stderr, "orvak: %s\n", error.what());
+    return error.exit_code();
   }
-  return Info(module_path);
+  fflush(stdout);
+  return session.exit_code;
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <stdio.h>
 
 #include "platform/posix/native_path_posix.h"
 
@@ -26,16 +27,32 @@ ModuleHandle HandleOfLoaded(const char* name) {
   return handle;
 }
 
+void Explain(const char* text, char* reason, int capacity) {
+  if (reason != nullptr && capacity > 0) snprintf(reason, static_cast<size_t>(capacity), "%s", text);
+}
+
 }  // namespace
 
-ModuleHandle LoadModule(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
+ModuleHandle LoadModule(const char* path) { return LoadModuleWithReason(path, nullptr, 0); }
+
+ModuleHandle LoadModuleWithReason(const char* path, char* reason, int capacity) {
+  if (path == nullptr || *path == '\0') {
+    Explain("no module path", reason, capacity);
+    return nullptr;
+  }
   // A bare file name goes through the system's library search, as with
   // LoadLibraryA; the configuration chain always hands over a full path.
   const NativePath native(path);
-  if (!native.ok()) return nullptr;
+  if (!native.ok()) {
+    Explain("module path too long", reason, capacity);
+    return nullptr;
+  }
   ModuleHandle handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) dlerror();
+  if (handle == nullptr) {
+    // dlerror's text belongs to this thread until its next dl call: read it now.
+    const char* text = dlerror();
+    Explain(text != nullptr ? text : "unknown reason", reason, capacity);
+  }
   return handle;
 }
 

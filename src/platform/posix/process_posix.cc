@@ -23,4 +23,8 @@ int32_t ExecutablePath(char* out, int32_t capacity) {
   return static_cast<int32_t>(length);
 }
 
+bool IsTerminal(StandardStream stream) {
+  return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
 }  // namespace orvak::platform

@@ -2,6 +2,8 @@
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
+#include <stdio.h>
+#include <string.h>
 #include <windows.h>
 
 namespace orvak::platform {
@@ -9,9 +11,35 @@ namespace orvak::platform {
 const char kFactoryModuleName[] = "OrvFact.dll";
 const char kUtilModuleName[] = "OrvUtil.dll";
 
-ModuleHandle LoadModule(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
-  return LoadLibraryA(path);
+namespace {
+
+// "error <code>: <the system's message>", without the message's line break.
+void Explain(DWORD code, char* reason, int capacity) {
+  if (reason == nullptr || capacity <= 0) return;
+  char message[512] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                 message, sizeof(message), nullptr);
+  size_t length = strlen(message);
+  while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' ||
+                        message[length - 1] == ' ')) {
+    message[--length] = '\0';
+  }
+  snprintf(reason, static_cast<size_t>(capacity), "error %lu: %s", static_cast<unsigned long>(code),
+           length > 0 ? message : "no system message");
+}
+
+}  // namespace
+
+ModuleHandle LoadModule(const char* path) { return LoadModuleWithReason(path, nullptr, 0); }
+
+ModuleHandle LoadModuleWithReason(const char* path, char* reason, int capacity) {
+  if (path == nullptr || *path == '\0') {
+    if (reason != nullptr && capacity > 0) snprintf(reason, capacity, "%s", "no module path");
+    return nullptr;
+  }
+  HMODULE module = LoadLibraryA(path);
+  if (module == nullptr) Explain(GetLastError(), reason, capacity);
+  return module;
 }
 
 ModuleHandle FindLoadedModule(const char* name) {

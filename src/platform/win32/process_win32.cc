@@ -2,6 +2,8 @@
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <stdio.h>
 #include <windows.h>
 
 namespace orvak::platform {
@@ -21,6 +23,10 @@ int32_t ExecutablePath(char* out, int32_t capacity) {
     return capacity;
   }
   return static_cast<int32_t>(length);
+}
+
+bool IsTerminal(StandardStream stream) {
+  return _isatty(_fileno(stream == StandardStream::kOutput ? stdout : stderr)) != 0;
 }
 
 }  // namespace orvak::platform

@@ -1,0 +1,187 @@
+// orvak info and orvak doctor: what this installation uses and whether it
+// works: the configuration and how it was found, the modules and why one
+// does not load, each component and service, the cipher key, the root path.
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "config_reader.h"
+#include "orvak/ids.h"
+#include "platform/module_loader.h"
+#include "root_path.h"
+
+namespace orvak::cli {
+
+namespace {
+
+struct InfoOptions {
+  bool doctor = false;
+  void ResolveNames() {}
+};
+
+struct Service {
+  uint32_t id;
+  const char* name;
+};
+constexpr Service kServices[] = {{ID_MEMORY_SERVICE, "memory"},
+                                 {ID_CRYPT_SERVICE, "encryption"},
+                                 {ID_HASH_SERVICE, "hash"},
+                                 {ID_REGISTRY_SERVICE, "registry"}};
+
+// Lines on standard output; problems are counted for doctor.
+class Report {
+ public:
+  void Line(const std::string& text) { WriteOut(text + "\n"); }
+  void Problem(const std::string& text) {
+    problems_.push_back(text);
+    Line("  PROBLEM: " + text);
+  }
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
+
+// Why the module at path does not load, in the system's words ("" when it
+// does).
+std::string LoadProblem(const std::string& path) {
+  char reason[512] = {};
+  void* module = platform::LoadModuleWithReason(path.c_str(), reason, sizeof(reason));
+  if (module == nullptr) return reason;
+  platform::UnloadModule(module);
+  return std::string();
+}
+
+void ReportConfiguration(Report& report, const Configuration& configuration, const ConfigChain& chain) {
+  report.Line("configuration: " + chain.file);
+  report.Line(std::string("  found: ") +
+              (configuration.given ? "named with --config" : "Orvak.ini beside the orvak executable"));
+  for (size_t i = 1; i < chain.files.size(); ++i) {
+    report.Line("  redirected: " + chain.files[i - 1] + " -> " + chain.files[i] + " ([Redirect] Path)");
+  }
+  if (!chain.problem.empty()) report.Problem(chain.problem);
+  if (!PathExists(chain.file)) report.Problem(chain.file + " does not exist: no module can be found");
+}
+
+// The factory, loaded by the path the configuration names; null when it
+// cannot be had (reported).
+IComponentFactory* ReportFactory(Report& report, Host& host, ConfigReader& reader, const std::string& config) {
+  const ModuleEntry entry = reader.ResolveModule(config, "361");
+  report.Line("factory module: " + entry.path);
+  report.Line("  named by: [361] DLL=" + entry.entry);
+  std::string reason;
+  IComponentFactory* factory = host.LoadFactory(entry.path, &reason);
+  report.Line("  loads: " + YesNo(factory != nullptr));
+  if (factory == nullptr) {
+    report.Problem("the factory module " + entry.path + " cannot be used: " + reason);
+    return nullptr;
+  }
+  char reads[260] = {};
+  if (factory->GetConfigFile(host.configuration().RegistryPath().c_str(), reads, sizeof(reads)) != 0) {
+    report.Line(std::string("  reads configuration: ") + reads);
+    if (config != reads) report.Problem("the factory reads " + std::string(reads) + ", not " + config);
+  }
+  return factory;
+}
+
+bool Creates(IComponent* component) {
+  if (component == nullptr) return false;
+  component->Release(0);
+  return true;
+}
+
+void ReportComponents(Report& report, Host& host, ConfigReader& reader, const std::string& config,
+                      IComponentFactory* factory) {
+  const std::string registry_path = host.configuration().RegistryPath();
+  report.Line("components:");
+  for (uint32_t id : host.ComponentIds()) {
+    const ModuleEntry entry = reader.ResolveModule(config, std::to_string(id));
+    const bool direct = Creates(host.TryCreate(id));
+    const bool through_factory = factory != nullptr && Creates(factory->CreateInstance(id, registry_path.c_str()));
+    report.Line("  " + std::to_string(id) + ": module " + entry.path + " ([" + std::to_string(id) +
+                "] DLL=" + entry.entry + "); created by the module: " + YesNo(direct) +
+                "; through the factory: " + YesNo(through_factory));
+    if (!direct) report.Problem("component " + std::to_string(id) + " cannot be created");
+    if (factory != nullptr && !through_factory) {
+      const std::string why = LoadProblem(entry.path);
+      report.Problem("the factory cannot create " + std::to_string(id) + " from " + entry.path +
+                     (why.empty() ? "" : ": " + why));
+    }
+  }
+  if (factory == nullptr) return;
+  report.Line("services of the factory:");
+  for (const Service& service : kServices) {
+    const bool created = Creates(factory->CreateInstance(service.id, registry_path.c_str()));
+    report.Line("  " + std::to_string(service.id) + " " + service.name + ": " + (created ? "created" : "NOT created"));
+    if (!created) report.Problem("the factory cannot create service " + std::to_string(service.id));
+  }
+}
+
+void ReportSettings(Report& report, Host& host, ConfigReader& reader, const std::string& config) {
+  const std::string problem = reader.CipherKeyProblem(config);
+  const std::string key = reader.Read(config, "113", "CipherKey");
+  report.Line(std::string("cipher key: ") + (key.empty() ? "the build's default" : "[113] CipherKey"));
+  if (!problem.empty()) report.Problem(problem + " (encrypted values are refused)");
+  const std::string store = reader.Read(config, "991", "File");
+  if (!store.empty()) report.Line("registry store: [991] File=" + store);
+  const RootPathSetting root = ReadRootPath(host);
+  report.Line("root path: " + root.path);
+  report.Line("  from: " + root.source);
+}
+
+void Run(Session& session, const InfoOptions& o) {
+  Report report;
+  Host& host = session.host();
+  report.Line("orvak " ORVAK_VERSION);
+  std::string reason;
+  const bool module_loads = host.LoadModule(&reason);
+  report.Line("component module: " + host.module_path());
+  report.Line("  loads: " + YesNo(module_loads));
+  if (!module_loads) {
+    report.Problem("the component module cannot be used: " + reason);
+    // Without the module nothing can read the chain: the start file only.
+    ConfigChain start;
+    start.files = {host.configuration().file};
+    start.file = host.configuration().file;
+    ReportConfiguration(report, host.configuration(), start);
+  } else {
+    std::string ids;
+    for (uint32_t id : host.ComponentIds()) ids += " " + std::to_string(id);
+    report.Line("  component IDs:" + ids);
+    ConfigReader reader(host);
+    const ConfigChain chain = reader.Follow(host.configuration().file);
+    ReportConfiguration(report, host.configuration(), chain);
+    IComponentFactory* factory = ReportFactory(report, host, reader, chain.file);
+    ReportComponents(report, host, reader, chain.file, factory);
+    ReportSettings(report, host, reader, chain.file);
+  }
+  if (!o.doctor) return;
+  if (report.problems().empty()) {
+    report.Line("doctor: everything works");
+    return;
+  }
+  report.Line("doctor: " + std::to_string(report.problems().size()) + " problem(s)");
+  session.exit_code = kExitFailure;
+}
+
+}  // namespace
+
+void AddInfoCommands(CLI::App& app, Session& session) {
+  std::shared_ptr<InfoOptions> o;
+  AddCommand(&app, session, "info",
+             "the configuration and how it was found, the modules, each component and service, "
+             "the root path",
+             Run, o);
+  std::shared_ptr<InfoOptions> d;
+  AddCommand(&app, session, "doctor", "as info, and exit 1 when anything is broken", Run, d);
+  d->doctor = true;
+}
+
+}  // namespace orvak::cli
