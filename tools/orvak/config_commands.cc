@@ -30,7 +30,6 @@ void RootPath(Session& session, const ConfigOptions& o) {
 
 void AddConfigCommands(CLI::App& app, Session& session) {
   CLI::App* config = app.add_subcommand("config", "settings the modules read outside the configuration file");
-  config->require_subcommand(1);
   std::shared_ptr<ConfigOptions> o;
   CLI::App* root = AddCommand(config, session, "root-path",
                               "show, or set with PATH, the directory the components resolve relative "

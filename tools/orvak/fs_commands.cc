@@ -145,13 +145,21 @@ void Copy(Session& session, const FsOptions& o) {
     RequireDone(copied, "cannot copy " + o.path + " to " + o.target);
     return;
   }
-  const std::string destination =
-      IsDirectory(o.target) ? o.target + Separator() + BaseName(o.path) : o.target;
+  if (PathExists(o.target) && !IsDirectory(o.target)) Fail("cannot copy a directory over the file " + o.target);
+  // An existing directory receives the tree inside it; a new name becomes
+  // the copy (the shell copy wants an existing target, so the contents go
+  // into a new directory).
+  const bool into = IsDirectory(o.target);
+  const std::string destination = into ? o.target + Separator() + BaseName(o.path) : o.target;
+  const std::string contents = o.path + Separator() + "*.*";
   RunWithProgress(
       "copying", CountFiles(session, o.path),
       [&] {
-        RequireDone(FileSystem(session)->ShellCopy(o.path.c_str(), o.target.c_str()),
-                    "cannot copy " + o.path + " to " + o.target);
+        Owned<IFileSystem> fs = FileSystem(session);
+        const bool copied = into ? fs->ShellCopy(o.path.c_str(), o.target.c_str()) != 0
+                                 : fs->CreateDirectoryTree(o.target.c_str()) != 0 &&
+                                       fs->CopyDirectoryContents(contents.c_str(), o.target.c_str(), 1) != 0;
+        RequireDone(copied, "cannot copy " + o.path + " to " + o.target);
       },
       [&] { return CountFiles(session, destination); });
 }
@@ -232,7 +240,6 @@ void AddTarget(CLI::App* command, FsOptions& o) {
 
 void AddFsCommands(CLI::App& app, Session& session) {
   CLI::App* fs = app.add_subcommand("fs", "directories and files through the file-system component (178)");
-  fs->require_subcommand(1);
   std::shared_ptr<FsOptions> o;
 
   {

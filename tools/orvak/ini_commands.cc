@@ -288,7 +288,6 @@ void AddTyped(CLI::App* command, IniOptions& o) {
 
 void AddIniCommands(CLI::App& app, Session& session) {
   CLI::App* ini = app.add_subcommand("ini", "read and write INI files through the INI store (113)");
-  ini->require_subcommand(1);
   Options o;
 
   CLI::App* get = AddCommand(ini, session, "get", "print a value (exit 1 when the key is missing)", Get, o);

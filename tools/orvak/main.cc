@@ -20,7 +20,9 @@ constexpr char kFooter[] =
     "Names are relative to the current directory. Without --config the modules read\n"
     "Orvak.ini beside orvak.";
 
-// CLI11's own messages, with what was wrong, and where to look.
+// CLI11's own message, with what was wrong and where to look. A group
+// without a command gets the word that was not one of its commands, which
+// CLI11 keeps aside rather than names.
 int UsageError(const CLI::App& app, const CLI::ParseError& error) {
   const CLI::App* command = &app;
   std::string path = "orvak";
@@ -28,8 +30,26 @@ int UsageError(const CLI::App& app, const CLI::ParseError& error) {
     command = command->get_subcommands().front();
     path += " " + command->get_name();
   }
-  fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", path.c_str(), error.what(), path.c_str());
+  std::string message = error.what();
+  const std::vector<std::string> extras = app.remaining();
+  if (!command->get_subcommands({}).empty() && !extras.empty()) {
+    std::string choices;
+    for (const CLI::App* sub : command->get_subcommands({})) {
+      choices += (choices.empty() ? "" : ", ") + sub->get_name();
+    }
+    message = "unknown command '" + extras.front() + "' (one of: " + choices + ")";
+  }
+  fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", path.c_str(), message.c_str(), path.c_str());
   return orvak::cli::kExitUsage;
+}
+
+// Every group (orvak, orvak ini, ...) needs one of its commands.
+void RequireCommands(CLI::App& app) {
+  for (CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_subcommands({}).empty()) continue;
+    sub->require_subcommand(1);
+    RequireCommands(*sub);
+  }
 }
 
 }  // namespace
@@ -50,6 +70,7 @@ int main(int argc, char** argv) {
   orvak::cli::AddTextCommands(app, session);
   orvak::cli::AddInfoCommands(app, session);
   orvak::cli::AddConfigCommands(app, session);
+  RequireCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {

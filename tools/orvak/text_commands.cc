@@ -86,7 +86,6 @@ void AddFile(CLI::App* command, TextOptions& o) {
 
 void AddTextCommands(CLI::App& app, Session& session) {
   CLI::App* text = app.add_subcommand("text", "text files line by line through the text file component (183)");
-  text->require_subcommand(1);
   std::shared_ptr<TextOptions> o;
   {
     CLI::App* command = AddCommand(text, session, "cat", "print every line", Cat, o);
