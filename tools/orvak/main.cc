@@ -31,13 +31,14 @@ int UsageError(const CLI::App& app, const CLI::ParseError& error) {
     path += " " + command->get_name();
   }
   std::string message = error.what();
-  const std::vector<std::string> extras = app.remaining();
-  if (!command->get_subcommands({}).empty() && !extras.empty()) {
+  if (!command->get_subcommands({}).empty()) {
     std::string choices;
     for (const CLI::App* sub : command->get_subcommands({})) {
       choices += (choices.empty() ? "" : ", ") + sub->get_name();
     }
-    message = "unknown command '" + extras.front() + "' (one of: " + choices + ")";
+    const std::vector<std::string> extras = app.remaining();
+    message = (extras.empty() ? "a command is required" : "unknown command '" + extras.front() + "'") +
+              " (one of: " + choices + ")";
   }
   fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", path.c_str(), message.c_str(), path.c_str());
   return orvak::cli::kExitUsage;
