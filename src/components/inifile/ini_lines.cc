@@ -11,7 +11,7 @@ namespace {
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void CopyField(std::string_view text, char* field, size_t capacity) {
-  if (text.size() < capacity) memcpy(field, text.data(), text.size());
+  if (!text.empty() && text.size() < capacity) memcpy(field, text.data(), text.size());
 }
 
 }  // namespace
