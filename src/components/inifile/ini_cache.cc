@@ -337,14 +337,14 @@ void IniCache::Replay(const IniCache& changes) {
   }
 }
 
-std::string IniCache::Serialize() const {
+void IniCache::Serialize(std::string& out) const {
   size_t total = 0;
   for (const CachedLine& line : preamble_) total += line.length + 2;
   for (const CachedSection& section : sections_) {
     total += (section.has_header ? section.header.length : section.name.size() + 2) + 2;
     for (const CachedLine& line : section.lines) total += line.removed ? 0 : line.length + 2;
   }
-  std::string out;
+  out.clear();
   out.reserve(total);
   for (const CachedLine& line : preamble_) out.append(TextOf(line)).append(kLineEnd);
   for (const CachedSection& section : sections_) {
@@ -358,7 +358,6 @@ std::string IniCache::Serialize() const {
       if (!line.removed) out.append(TextOf(line)).append(kLineEnd);
     }
   }
-  return out;
 }
 
 }  // namespace orvak::ini

@@ -132,8 +132,9 @@ class IniCache {
   void Replay(const IniCache& changes);
   bool HasChanges() const { return !journal_.empty(); }
 
-  // The file text: every kept line with a CR LF line end.
-  std::string Serialize() const;
+  // The file text into out (its old content goes; its room is reused):
+  // every kept line with a CR LF line end.
+  void Serialize(std::string& out) const;
 
  private:
   enum class ChangeKind { kSet, kDeleteKey, kClearSection, kRemoveSection, kReplaceSection };

@@ -143,13 +143,13 @@ bool IniFileComponent::EditForFlush(std::string& content) {
   const FileState now = StateOf(file_name_);
   const FileState loaded{loaded_file_existed_, loaded_stamp_};
   if (loaded_stamp_known_ && SameState(now, loaded)) {
-    content = cache_.Serialize();
+    cache_.Serialize(content);
     return true;
   }
   ini::IniCache current;
   if (now.exists && !ReadIntoCache(file_name_, current)) return false;
   current.Replay(cache_);
-  content = current.Serialize();
+  current.Serialize(content);
   return true;
 }
 
