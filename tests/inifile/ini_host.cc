@@ -24,6 +24,7 @@ std::string WriteIniConfig(const std::string& dir, const std::string& name,
   const std::string path = dir + platform::kPathSeparator + name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "[361]\r\nDLL=" << FactoryModulePath() << "\r\n"
+      << "[183]\r\nDLL=" << UtilModulePath() << "\r\n"
       << "[991]\r\nFile=registry.ini\r\n"
       << "[Log]\r\nDebugLevels=0\r\nFileLevels=3\r\nFile=" << kIniLogName << "\r\n";
   if (cipher_key != nullptr) out << "[113]\r\nCipherKey=" << cipher_key << "\r\n";

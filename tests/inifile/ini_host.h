@@ -18,7 +18,8 @@ namespace orvak::testing {
 // configuration.
 inline constexpr char kIniLogName[] = "ini.log";
 
-// Writes <dir>/<name>: the real factory module, the registry store
+// Writes <dir>/<name>: the real factory module, the text file component's
+// module (the INI store reads files through it), the registry store
 // (Linux), both log levels to kIniLogName, and, unless cipher_key is null,
 // "[113] CipherKey=<cipher_key>". Returns its full path.
 std::string WriteIniConfig(const std::string& dir, const std::string& name, const char* cipher_key);

@@ -99,5 +99,24 @@ TEST_F(IniStoreFaultTest, WithoutTheEncryptionServiceWritesFailAndReadsGiveEmpty
   EXPECT_EQ(ReadFileText(file_), before);
 }
 
+// A file that exists but could not be read when it was selected in cache
+// mode is never replaced by the empty cache.
+TEST_F(IniStoreFaultTest, AFileUnreadableAtSelectionIsNeverOverwritten) {
+  const std::string content = "[Main]\r\nk=1\r\n";
+  dir_.Write("store.ini", content);
+  DoubleHostedModule::Get().factory().FailComponent(ID_TEXT_FILE);
+  IIniStore* store = DoubleHostedModule::Get().Create<IIniStore>(ID_INI_STORE);
+  ASSERT_NE(store, nullptr);
+  store->SetCacheMode(1);
+  ASSERT_EQ(store->SetFileSection(file_.c_str(), "Main"), 1);
+  DoubleHostedModule::Get().factory().Reset();
+  int32_t result = -1;
+  EXPECT_EQ(Read(store, "k", &result), "dflt");
+  ASSERT_EQ(store->WriteString("other", "2"), 1);
+  EXPECT_EQ(store->CloseFile(), 0);
+  EXPECT_EQ(ReadFileText(file_), content);
+  store->Release(0);
+}
+
 }  // namespace
 }  // namespace orvak::testing

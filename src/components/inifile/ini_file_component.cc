@@ -44,13 +44,12 @@ int32_t IniFileComponent::SetFileSection(const char* fileName, const char* secti
     log_.Error(ini_text::kPathTooLong, fileName);
     return 0;
   }
+  if (cache_mode_ != 0) SelectCachedFile(fileName, full_path);
   memcpy(file_name_, full_path, sizeof(file_name_));
   CopyString(section_name_, kSectionBuffer, sectionName);
   log_.Trace(ini_text::kSelected, file_name_, section_name_);
   return 1;
 }
-
-int32_t IniFileComponent::CloseFile() { return 0; }
 
 int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t defaultValue) {
   if (out == nullptr) return 0;
@@ -91,20 +90,6 @@ int32_t IniFileComponent::WriteString(const char* key, const char* value) {
   return WriteValue(key, value);
 }
 
-// The section operations work on the cache and on whole files, which come
-// with cache mode.
-int32_t IniFileComponent::DeleteSection(const char*, const char*, int32_t) { return 0; }
-int32_t IniFileComponent::DeleteKey(const char*, const char*, const char*) { return 0; }
-int32_t IniFileComponent::CopySection(const char*, const char*, const char*, const char*) {
-  return 0;
-}
-int32_t IniFileComponent::CopyCachedSection(const char*, const char*) { return 0; }
-int32_t IniFileComponent::EnumKeys(const char*, const char*, KeyValueRecord*, int32_t) { return 0; }
-int32_t IniFileComponent::EnumSections(const char*, SectionNameRecord*, int32_t) { return 0; }
-int32_t IniFileComponent::CompareSections(const char*, const char*, const char*, const char*) {
-  return 0;
-}
-
 bool IniFileComponent::CipherKeyUsable() {
   if (encrypt_mode_ == 0 || cipher_key_.usable) return true;
   log_.Error("%s", ini_text::kCipherKeyRefused);
@@ -118,9 +103,12 @@ int32_t IniFileComponent::StoredKey(const char* key, char* out, int32_t capacity
 }
 
 int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32_t capacity) {
+  if (cache_mode_ != 0) {
+    return CacheLookup(key_text, stored, capacity) && !IsNotFoundSentinel(stored) ? 1 : 0;
+  }
   // Without a selected file there is nothing to read (the profile read of
   // an empty name would look elsewhere on some systems).
-  if (cache_mode_ != 0 || file_name_[0] == '\0') return 0;
+  if (file_name_[0] == '\0') return 0;
   bool found = false;
   platform::ReadProfileValue(section_name_, key_text, stored, capacity, file_name_, &found);
   // A stored value equal to the sentinel counts as missing, as it always
@@ -173,7 +161,8 @@ int32_t IniFileComponent::WriteValue(const char* key, const char* value) {
 }
 
 int32_t IniFileComponent::StoreText(const char* key_text, const char* value_text) {
-  if (cache_mode_ != 0 || file_name_[0] == '\0') return 0;
+  if (cache_mode_ != 0) return CacheUpdate(key_text, value_text);
+  if (file_name_[0] == '\0') return 0;
   char profile_value[kProfileValueBuffer] = {};
   if (!ProfileValueText(value_text, profile_value, kProfileValueBuffer)) return 0;
   return platform::WriteProfileString(section_name_, key_text, profile_value, file_name_) ? 1 : 0;

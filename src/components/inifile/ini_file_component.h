@@ -4,9 +4,13 @@
 // Direct mode reads and writes each value through the platform's profile
 // functions (platform/profile.h); encryption mode hashes keys and enciphers
 // values through the factory's hash (65) and encryption (64) services,
-// obtained from the component's service cache. Cache mode is a setting
-// only: its reads find nothing, its writes store nothing, and the cache and
-// section operations (slots 9, 16-22) give their failure values.
+// obtained from the component's service cache. Cache mode reads the
+// selected file once through the text file component (183) into an
+// IniCache and writes it back at CloseFile through the profile layer's
+// locked, atomic edit, applying only its own changes on top when another
+// writer changed the file meanwhile (ini_file_cache.cc). The section
+// operations list, delete, copy and compare in the cache or on disk
+// (ini_file_sections.cc).
 //
 // Thread safety: none; one user at a time, like every component.
 #ifndef ORVAK_COMPONENTS_INIFILE_INI_FILE_COMPONENT_H_
@@ -14,8 +18,15 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "base/limits.h"
 #include "components/inifile/cipher_key.h"
+#include "components/inifile/ini_cache.h"
+#include "components/inifile/ini_lines.h"
+#include "platform/file_attributes.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
 #include "runtime/component_base.h"
@@ -73,12 +84,68 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   int32_t CryptString(const char* plain_text, char* out, int32_t capacity);
   int32_t DecryptString(const char* hex_text, char* out, int32_t capacity);
 
+  // Cache mode (ini_file_cache.cc).
+  // The cache-mode part of selecting name (as the caller passed it), whose
+  // full path is full_path: close and load unless it is the loaded file.
+  void SelectCachedFile(const char* name, const char* full_path);
+  void LoadCache(const char* full_path);
+  void ClearCache();
+  int32_t FlushCache();
+  // The flush's edit of the file's bytes under the writers' lock.
+  bool EditForFlush(std::string& content);
+  int32_t CacheLookup(const char* key, char* out, int32_t capacity);
+  int32_t CacheUpdate(const char* key, const char* value);
+  // Reads the file at full_path through the text file component into
+  // cache; false when it cannot be read. Throws when it does not fit.
+  bool ReadIntoCache(const char* full_path, ini::IniCache& cache);
+  // name, as the caller passed it, names the selected file.
+  bool NamesSelectedFile(const char* name);
+
+  // Section operations on disk (ini_file_sections.cc).
+  // Calls visit with every whole line of the file name names, until visit
+  // returns false; false when the file cannot be read.
+  template <class Visit>
+  bool ForEachFileLine(const char* name, Visit visit);
+  // Calls visit with each record of the first occurrence of section in
+  // the file; false when the file or the section's header text is unusable.
+  template <class Visit>
+  bool ForEachDiskRecord(const char* name, const char* section, Visit visit);
+  int32_t EnumCachedKeys(const char* section, KeyValueRecord* records, int32_t count);
+  int32_t EnumCachedSections(SectionNameRecord* records, int32_t count);
+  int32_t EnumDiskSections(const char* name, SectionNameRecord* records, int32_t count);
+  int32_t DeleteCachedSection(const char* name, const char* section, int32_t removeHeader);
+  int32_t DeleteDiskSection(const char* name, const char* section, int32_t removeHeader);
+  // Fills n records of section of file from disk, noting which held their
+  // key and value whole; the number filled.
+  int32_t FillDiskRecords(const char* file, const char* section, KeyValueRecord* records,
+                          int32_t n, std::vector<uint8_t>* whole);
+  int32_t CopyRecords(const char* srcFile, const char* srcSection, const char* dstFile,
+                      const char* dstSection, KeyValueRecord* records, int32_t n,
+                      const char* cached_file);
+  // CopySection's write of one record in its stored form into the
+  // selected file and section: 1 written or skipped (no entry), 0 failed.
+  int32_t WriteStoredRecord(const KeyValueRecord& record, bool whole);
+  // n zero-filled records from the memory service; null when n <= 0 or
+  // they cannot be had.
+  KeyValueRecord* AllocateRecords(int32_t n);
+
   ComponentLog log_;
   int32_t cache_mode_ = 0;
   int32_t encrypt_mode_ = 0;
   char file_name_[kMaxPathBuffer] = {};
   char section_name_[512] = {};
   CipherKeySetting cipher_key_;
+  int32_t dirty_ = 0;
+  int32_t loaded_ = 0;
+  // The loaded file existed but could not be read: a flush would replace
+  // its content with the cache, so it is refused.
+  bool load_failed_ = false;
+  // What the loaded file was when read: missing, or its stamp; unknown
+  // when it changed while it was read.
+  bool loaded_file_existed_ = false;
+  bool loaded_stamp_known_ = false;
+  platform::FileStamp loaded_stamp_;
+  ini::IniCache cache_;
 };
 
 // The creator of the module's creator table for 113: a new component's
