@@ -17,7 +17,7 @@ namespace orvak::testing {
 // (cache mode, EnumKeys, EnumSections, CopySection, DeleteSection,
 // CompareSections) are not built yet; their orvak commands are, and their
 // tests skip until the store has them.
-constexpr bool kIniSectionOperationsBuilt = false;
+constexpr bool kIniSectionOperationsBuilt = true;
 #define SKIP_UNTIL_INI_SECTION_OPERATIONS()                                                      \
   if (!kIniSectionOperationsBuilt)                                                               \
   GTEST_SKIP() << "waits on the INI store's cache mode and section operations (EnumKeys, "      \

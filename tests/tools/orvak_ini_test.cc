@@ -152,8 +152,10 @@ TEST_F(OrvakIniTest, DelRemovesAKeyPlainAndEncrypted) {
   ASSERT_EQ(Set("gone", {"soon"}).exit_code, 0);
   ASSERT_EQ(Set("kept", {"stays"}).exit_code, 0);
   ASSERT_EQ(Set("hidden", {"soon", "--encrypt"}).exit_code, 0);
-  EXPECT_EQ(Run({"ini", "del", "store.ini", "Values", "gone"}).exit_code, 0);
-  EXPECT_EQ(Run({"ini", "del", "store.ini", "Values", "hidden", "--encrypt"}).exit_code, 0);
+  RunResult result = Run({"ini", "del", "store.ini", "Values", "gone"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  result = Run({"ini", "del", "store.ini", "Values", "hidden", "--encrypt"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
   ExpectFailure(Get("gone"), 1, "not found");
   ExpectFailure(Get("hidden", {"--encrypt"}), 1, "not found");
   EXPECT_EQ(Get("kept").out, "stays\n");
