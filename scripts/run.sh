@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The main job: builds the release configuration and runs the command-line
-# host on the module beside it. Extra arguments go to the host.
+# Builds orvak and the modules (release) and runs orvak with the arguments
+# given (default: info). scripts/demo.sh shows what it does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target orvak
 if [[ $# -eq 0 ]]; then
   set -- info
 fi

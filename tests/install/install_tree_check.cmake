@@ -65,11 +65,14 @@ expect(tiny_host "${host}" "factory loaded from ${prefix}/")
 expect(tiny_host "${host}" "/OrvFact${MODULE_SUFFIX}: yes\n")
 expect_quiet(tiny_host "${host_ERR}")
 
-# The installed orvak finds the installed module without being told.
-run("orvak info" orvak ${prefix}/bin/orvak info)
-expect("orvak info" "${orvak}" "module: ${prefix}/")
-expect("orvak info" "${orvak}" "183")
-expect("orvak info" "${orvak}" "live components: 0\n")
-expect_quiet("orvak info" "${orvak_ERR}")
+# The installed orvak finds the installed module, its configuration and the
+# factory module without being told, and every part works.
+run("orvak doctor" orvak ${prefix}/bin/orvak doctor)
+expect("orvak doctor" "${orvak}" "component module: ${prefix}/")
+expect("orvak doctor" "${orvak}" "component IDs: 113 178 183\n")
+expect("orvak doctor" "${orvak}" "configuration: ${prefix}/bin/Orvak.ini\n")
+expect("orvak doctor" "${orvak}" "/OrvFact${MODULE_SUFFIX}\n")
+expect("orvak doctor" "${orvak}" "doctor: everything works\n")
+expect_quiet("orvak doctor" "${orvak_ERR}")
 
 message(STATUS "installed tree works:\n${host}${orvak}")
