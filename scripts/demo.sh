@@ -18,7 +18,14 @@ cd "$work"
 # Shows each command as a user would type it, then runs it.
 run() {
   printf '\n$ orvak'
-  printf ' %q' "$@"
+  local argument
+  for argument in "$@"; do
+    if [[ $argument =~ ^[A-Za-z0-9_./:=+-]+$ ]]; then
+      printf ' %s' "$argument"
+    else
+      printf " '%s'" "$argument"
+    fi
+  done
   printf '\n'
   "$orvak_binary" "$@"
 }
@@ -27,6 +34,7 @@ echo "== orvak $("$orvak_binary" --version | cut -d' ' -f2), working in $work"
 run ini set app.ini General user "Ann Lee"
 run ini set app.ini General visits 42 --int
 run ini set app.ini Database url "postgres://db:5432/app?ssl=1"
+printf '\n$ echo ...'
 echo 's3cr=t with 100% of it' | run ini set app.ini Database password --value-stdin --encrypt
 run ini get app.ini General user
 run ini get app.ini General visits --int
@@ -37,8 +45,7 @@ printf '\n$ cat app.ini   # the password: a hashed key and an encrypted value\n'
 cat app.ini
 run fs mkdir site/docs/img
 run fs write site/index.html "<h1>hello</h1>"
-run fs write site/docs/guide.txt "read me"
-run text append site/docs/guide.txt "second line"
+run text append site/docs/guide.txt "first line" "second line"
 run fs walk site
 run text cat site/docs/guide.txt
 echo

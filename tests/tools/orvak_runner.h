@@ -20,6 +20,7 @@ struct RunOptions {
   std::string directory;                 // working directory ("" = this one)
   std::vector<std::string> environment;  // NAME=value entries added
   std::string executable;                // "" = the built orvak
+  bool error_on_terminal = false;        // standard error on a terminal (Linux only)
 };
 
 // The built orvak: bin/orvak (orvak.exe on Windows).
