@@ -57,7 +57,8 @@ int main() {
   }
   std::mt19937_64 random(std::random_device{}());
   const std::string file =
-      (std::filesystem::temp_directory_path() / ("hello-host-" + std::to_string(random()) + ".ini")).string();
+      (std::filesystem::temp_directory_path() / ("hello-host-" + std::to_string(random()) + ".ini"))
+          .string();
   store->SetFileSection(file.c_str(), "Greeting");
   bool ok = RoundTrip(store, "text", "Hello from a host");
   store->SetEncrypt(1);  // hashed key, encrypted value, from the next call on

@@ -10,37 +10,36 @@ namespace orvak::testing {
 namespace {
 
 TEST_F(OrvakTest, HelpOfEveryCommandGoesToStandardOutputWithExitZero) {
-  const std::vector<std::vector<std::string>> commands = {
-      {},
-      {"ini"},
-      {"ini", "get"},
-      {"ini", "set"},
-      {"ini", "del"},
-      {"ini", "keys"},
-      {"ini", "sections"},
-      {"ini", "copy-section"},
-      {"ini", "delete-section"},
-      {"ini", "compare"},
-      {"fs"},
-      {"fs", "mkdir"},
-      {"fs", "unique"},
-      {"fs", "list"},
-      {"fs", "walk"},
-      {"fs", "copy"},
-      {"fs", "move"},
-      {"fs", "delete"},
-      {"fs", "compare"},
-      {"fs", "size"},
-      {"fs", "read"},
-      {"fs", "write"},
-      {"text"},
-      {"text", "cat"},
-      {"text", "head"},
-      {"text", "append"},
-      {"info"},
-      {"doctor"},
-      {"config"},
-      {"config", "root-path"}};
+  const std::vector<std::vector<std::string>> commands = {{},
+                                                          {"ini"},
+                                                          {"ini", "get"},
+                                                          {"ini", "set"},
+                                                          {"ini", "del"},
+                                                          {"ini", "keys"},
+                                                          {"ini", "sections"},
+                                                          {"ini", "copy-section"},
+                                                          {"ini", "delete-section"},
+                                                          {"ini", "compare"},
+                                                          {"fs"},
+                                                          {"fs", "mkdir"},
+                                                          {"fs", "unique"},
+                                                          {"fs", "list"},
+                                                          {"fs", "walk"},
+                                                          {"fs", "copy"},
+                                                          {"fs", "move"},
+                                                          {"fs", "delete"},
+                                                          {"fs", "compare"},
+                                                          {"fs", "size"},
+                                                          {"fs", "read"},
+                                                          {"fs", "write"},
+                                                          {"text"},
+                                                          {"text", "cat"},
+                                                          {"text", "head"},
+                                                          {"text", "append"},
+                                                          {"info"},
+                                                          {"doctor"},
+                                                          {"config"},
+                                                          {"config", "root-path"}};
   for (const std::vector<std::string>& command : commands) {
     std::string usage = "Usage: orvak";
     for (const std::string& word : command) usage += " " + word;
@@ -96,8 +95,9 @@ TEST_F(OrvakTest, DoctorFindsAWorkingInstallation) {
   const RunResult result = Run({"doctor"});
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   for (const char* line : {"component module: ", "  component IDs: 113 178 183",
-                           "  found: Orvak.ini beside the orvak executable", "factory module: ",
-                           "  named by: [361] DLL=OrvFact", "  loads: yes", "created by the module: yes; "
+                           "  found: Orvak.ini beside the orvak executable",
+                           "factory module: ", "  named by: [361] DLL=OrvFact", "  loads: yes",
+                           "created by the module: yes; "
                            "through the factory: yes",
                            "  991 registry: created", "root path: ", "doctor: everything works"}) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << " in:\n" << result.out;
@@ -110,9 +110,10 @@ TEST_F(OrvakTest, InfoTellsTheConfigurationNamedAndTheRedirectFollowed) {
   const std::string start = dir_.Write("start.ini", "[Redirect]\nPath=target.ini\n");
   const RunResult result = Run({"--config", "start.ini", "info"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_NE(result.out.find("configuration: " + target + "\n  found: named with --config\n  redirected: " +
-                            start + " -> " + target),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("configuration: " + target +
+                      "\n  found: named with --config\n  redirected: " + start + " -> " + target),
+      std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("  reads configuration: " + target), std::string::npos) << result.out;
 }
@@ -134,8 +135,8 @@ TEST_F(OrvakTest, DoctorReportsAMissingFactoryModuleWithTheSystemsReason) {
 
   RunResult result = RunOrvak({"doctor"}, options);
   EXPECT_EQ(result.exit_code, 1) << result.out;
-  EXPECT_NE(result.out.find("PROBLEM: the factory module " + (copy / platform::kFactoryModuleName).string() +
-                            " cannot be used: "),
+  EXPECT_NE(result.out.find("PROBLEM: the factory module " +
+                            (copy / platform::kFactoryModuleName).string() + " cannot be used: "),
             std::string::npos)
       << result.out;
   // dlerror names the file; Windows gives its error code and message.
@@ -154,8 +155,9 @@ TEST_F(OrvakTest, DoctorReportsACipherKeyOfTheWrongLength) {
   WriteConfig("short-key.ini", "CipherKey=short\n");
   const RunResult result = Run({"--config", "short-key.ini", "doctor"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.out.find("[113] CipherKey in " + File("short-key.ini") + " is 5 characters long"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("[113] CipherKey in " + File("short-key.ini") + " is 5 characters long"),
+      std::string::npos)
       << result.out;
 }
 

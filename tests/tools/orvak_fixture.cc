@@ -25,7 +25,8 @@ std::string OrvakTest::WriteConfig(const std::string& name, const std::string& i
 
 void ExpectFailure(const RunResult& result, int exit_code, const std::string& message) {
   EXPECT_EQ(result.exit_code, exit_code) << result.err;
-  EXPECT_NE(result.err.find(message), std::string::npos) << "expected \"" << message << "\" in:\n" << result.err;
+  EXPECT_NE(result.err.find(message), std::string::npos) << "expected \"" << message << "\" in:\n"
+                                                         << result.err;
 }
 
 }  // namespace orvak::testing

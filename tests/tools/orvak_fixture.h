@@ -18,19 +18,21 @@ namespace orvak::testing {
 // CompareSections) are not built yet; their orvak commands are, and their
 // tests skip until the store has them.
 constexpr bool kIniSectionOperationsBuilt = true;
-#define SKIP_UNTIL_INI_SECTION_OPERATIONS()                                                      \
-  if (!kIniSectionOperationsBuilt)                                                               \
-  GTEST_SKIP() << "waits on the INI store's cache mode and section operations (EnumKeys, "      \
+#define SKIP_UNTIL_INI_SECTION_OPERATIONS()                                                \
+  if (!kIniSectionOperationsBuilt)                                                         \
+  GTEST_SKIP() << "waits on the INI store's cache mode and section operations (EnumKeys, " \
                   "EnumSections, DeleteKey, CopySection, DeleteSection, CompareSections)"
 
 class OrvakTest : public ::testing::Test {
  protected:
   // orvak with arguments, run in the temporary directory.
-  RunResult Run(const std::vector<std::string>& arguments, const std::string& input = std::string());
+  RunResult Run(const std::vector<std::string>& arguments,
+                const std::string& input = std::string());
   // A configuration in the temporary directory naming the built modules,
   // its registry store beside it, and extra lines in section [113]; its
   // full path.
-  std::string WriteConfig(const std::string& name, const std::string& ini_store_lines = std::string());
+  std::string WriteConfig(const std::string& name,
+                          const std::string& ini_store_lines = std::string());
   std::string File(const std::string& name) const { return dir_.File(name); }
 
   TempDir dir_;

@@ -19,7 +19,9 @@ class OrvakFsTest : public OrvakTest {
     dir_.Write("tree/a/one.txt", "one\n");
     dir_.Write("tree/a/b/two.txt", "two\n");
   }
-  std::string Native(const std::string& relative) const { return stdfs::path(File(relative)).make_preferred().string(); }
+  std::string Native(const std::string& relative) const {
+    return stdfs::path(File(relative)).make_preferred().string();
+  }
 };
 
 TEST_F(OrvakFsTest, WalkPrintsEveryFileAndNoProgressWhenRedirected) {
@@ -27,7 +29,8 @@ TEST_F(OrvakFsTest, WalkPrintsEveryFileAndNoProgressWhenRedirected) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   for (const char* file : {"tree/top.txt", "tree/a/one.txt", "tree/a/b/two.txt"}) {
-    EXPECT_NE(result.out.find(Native(file) + "\n"), std::string::npos) << file << " in\n" << result.out;
+    EXPECT_NE(result.out.find(Native(file) + "\n"), std::string::npos) << file << " in\n"
+                                                                       << result.out;
   }
   result = Run({"fs", "walk", "tree", "--no-recurse"});
   EXPECT_EQ(result.out, Native("tree/top.txt") + "\n");
@@ -41,7 +44,9 @@ TEST_F(OrvakFsTest, ListNamesEntriesOnePerLineAndAsJson) {
   EXPECT_NE(result.out.find("b" + separator + "\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("one.txt\n"), std::string::npos) << result.out;
   result = Run({"fs", "list", "tree/a/b", "--json"});
-  EXPECT_EQ(result.out, "[\n  {\n    \"name\": \"two.txt\",\n    \"size\": 4,\n    \"type\": \"file\"\n  }\n]\n");
+  EXPECT_EQ(
+      result.out,
+      "[\n  {\n    \"name\": \"two.txt\",\n    \"size\": 4,\n    \"type\": \"file\"\n  }\n]\n");
   EXPECT_EQ(Run({"fs", "list", "tree", "--pattern", "*.txt"}).out, "top.txt\n");
 }
 
@@ -49,12 +54,14 @@ TEST_F(OrvakFsTest, MkdirUniqueSizeReadWrite) {
   EXPECT_EQ(Run({"fs", "mkdir", "new/deeper/deepest"}).exit_code, 0);
   EXPECT_TRUE(stdfs::is_directory(File("new/deeper/deepest")));
   dir_.Write("new/log1", "");
-  EXPECT_EQ(Run({"fs", "unique", "new", "log"}).out, File("new") + static_cast<char>(stdfs::path::preferred_separator) + "log2\n");
+  EXPECT_EQ(Run({"fs", "unique", "new", "log"}).out,
+            File("new") + static_cast<char>(stdfs::path::preferred_separator) + "log2\n");
   EXPECT_EQ(Run({"fs", "write", "data.bin", "first"}).exit_code, 0);
   EXPECT_EQ(Run({"fs", "write", "data.bin", "--append"}, " and more").exit_code, 0);
   EXPECT_EQ(Run({"fs", "read", "data.bin"}).out, "first and more");
   EXPECT_EQ(Run({"fs", "size", "data.bin"}).out, "14\n");
-  ExpectFailure(Run({"fs", "size", "missing.bin"}), 1, File("missing.bin") + ": no such file or directory");
+  ExpectFailure(Run({"fs", "size", "missing.bin"}), 1,
+                File("missing.bin") + ": no such file or directory");
   ExpectFailure(Run({"fs", "read", "tree"}), 1, "is a directory");
   ExpectFailure(Run({"fs", "write", "nowhere/x.bin", "data"}), 1, "cannot write");
 }

@@ -49,8 +49,8 @@ TEST_F(OrvakIniTest, ValuesSurviveSetThenGetPlainAndEncrypted) {
     for (const Value& value : kValues) {
       if (!encrypt && value.text.size() > kLongestPlain) continue;
       if (encrypt && value.text.size() > kLongestEncrypted) continue;
-      const std::vector<std::string> mode = encrypt ? std::vector<std::string>{"--encrypt"}
-                                                    : std::vector<std::string>{};
+      const std::vector<std::string> mode =
+          encrypt ? std::vector<std::string>{"--encrypt"} : std::vector<std::string>{};
       SCOPED_TRACE(std::string(value.name) + (encrypt ? ", encrypted" : ", plain"));
       std::vector<std::string> from_stdin = mode;
       from_stdin.push_back("--value-stdin");
@@ -80,7 +80,8 @@ TEST_F(OrvakIniTest, ValuesSurviveSetThenGetPlainAndEncrypted) {
 }
 
 TEST_F(OrvakIniTest, ValuesBeyondTheLongestAreRefusedWithTheLimit) {
-  ExpectFailure(Set("k", {std::string(kLongestPlain + 1, 'x')}), 1, "the value is 1024 bytes; at most 1023");
+  ExpectFailure(Set("k", {std::string(kLongestPlain + 1, 'x')}), 1,
+                "the value is 1024 bytes; at most 1023");
   ExpectFailure(Set("k", {std::string(kLongestEncrypted + 1, 'x'), "--encrypt"}), 1,
                 "the value is 481 bytes; encrypted values hold at most 480");
   EXPECT_EQ(ReadFileText(File("store.ini")), "");
@@ -114,19 +115,23 @@ TEST_F(OrvakIniTest, MissingKeysFilesAndDefaults) {
   EXPECT_EQ(result.out, "fallback value\n");
   result = Get("absent", {"--int", "--default", "-7"});
   EXPECT_EQ(result.out, "-7\n");
-  ExpectFailure(Get("absent", {"--int", "--default", "seven"}), 2, "bad number 'seven' for --default");
-  ExpectFailure(Run({"ini", "get", "missing.ini", "s", "k"}), 1, File("missing.ini") + ": no such file");
+  ExpectFailure(Get("absent", {"--int", "--default", "seven"}), 2,
+                "bad number 'seven' for --default");
+  ExpectFailure(Run({"ini", "get", "missing.ini", "s", "k"}), 1,
+                File("missing.ini") + ": no such file");
   ExpectFailure(Run({"ini", "set", "no-such-dir/x.ini", "s", "k", "v"}), 1,
                 "the file cannot be written (does its directory exist");
 }
 
 TEST_F(OrvakIniTest, EncryptionWithACipherKeyOfTheWrongLengthIsRefused) {
   WriteConfig("bad-key.ini", "CipherKey=0123456789abcdef0\n");
-  ExpectFailure(Run({"--config", "bad-key.ini", "ini", "set", "store.ini", "s", "k", "v", "--encrypt"}), 1,
-                "encryption is refused: [113] CipherKey in " + File("bad-key.ini") + " is 17 characters long");
+  ExpectFailure(
+      Run({"--config", "bad-key.ini", "ini", "set", "store.ini", "s", "k", "v", "--encrypt"}), 1,
+      "encryption is refused: [113] CipherKey in " + File("bad-key.ini") +
+          " is 17 characters long");
   dir_.Write("store.ini", "[s]\nk=v\n");
-  ExpectFailure(Run({"--config", "bad-key.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}), 1,
-                "cannot read encrypted values: [113] CipherKey");
+  ExpectFailure(Run({"--config", "bad-key.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}),
+                1, "cannot read encrypted values: [113] CipherKey");
   // Plain values are not affected.
   EXPECT_EQ(Run({"--config", "bad-key.ini", "ini", "get", "store.ini", "s", "k"}).out, "v\n");
 }
@@ -134,10 +139,14 @@ TEST_F(OrvakIniTest, EncryptionWithACipherKeyOfTheWrongLengthIsRefused) {
 TEST_F(OrvakIniTest, ValuesWrittenUnderOneCipherKeyReadAsEmptyUnderAnother) {
   WriteConfig("key-a.ini", "CipherKey=aaaaaaaaaaaaaaaa\n");
   WriteConfig("key-b.ini", "CipherKey=bbbbbbbbbbbbbbbb\n");
-  ASSERT_EQ(Run({"--config", "key-a.ini", "ini", "set", "store.ini", "s", "k", "secret", "--encrypt"}).exit_code,
-            0);
-  EXPECT_EQ(Run({"--config", "key-a.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out, "secret\n");
-  EXPECT_EQ(Run({"--config", "key-b.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out, "\n");
+  ASSERT_EQ(
+      Run({"--config", "key-a.ini", "ini", "set", "store.ini", "s", "k", "secret", "--encrypt"})
+          .exit_code,
+      0);
+  EXPECT_EQ(Run({"--config", "key-a.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out,
+            "secret\n");
+  EXPECT_EQ(Run({"--config", "key-b.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out,
+            "\n");
 }
 
 TEST_F(OrvakIniTest, CacheModeReadsAndWritesBack) {
@@ -177,7 +186,8 @@ TEST_F(OrvakIniSectionTest, SectionsAndKeysAreListedOnePerLineAndAsJson) {
   EXPECT_EQ(Run({"ini", "keys", "a.ini", "One"}).out, "name\ncity\n");
   EXPECT_EQ(Run({"ini", "keys", "a.ini", "One", "--values"}).out, "name=Ann\ncity=Tallinn\n");
   EXPECT_EQ(Run({"ini", "keys", "a.ini", "Empty"}).out, "");
-  EXPECT_EQ(Run({"ini", "sections", "a.ini", "--json"}).out, "[\n  \"One\",\n  \"Two\",\n  \"Empty\"\n]\n");
+  EXPECT_EQ(Run({"ini", "sections", "a.ini", "--json"}).out,
+            "[\n  \"One\",\n  \"Two\",\n  \"Empty\"\n]\n");
   EXPECT_EQ(Run({"ini", "keys", "a.ini", "Two", "--json"}).out,
             "[\n  {\n    \"key\": \"x\",\n    \"value\": \"1\"\n  }\n]\n");
   ExpectFailure(Run({"ini", "sections", "missing.ini"}), 1, "no such file");
@@ -199,7 +209,8 @@ TEST_F(OrvakIniSectionTest, CopyDeleteAndCompareSections) {
   EXPECT_EQ(Run({"ini", "delete-section", "a.ini", "One", "--keep-header"}).exit_code, 0);
   EXPECT_EQ(Run({"ini", "keys", "a.ini", "One"}).out, "");
   ExpectFailure(Run({"ini", "delete-section", "a.ini", "Nowhere"}), 1, "no section [Nowhere] in");
-  ExpectFailure(Run({"ini", "copy-section", "missing.ini", "One", "b.ini", "Copy"}), 1, "no such file");
+  ExpectFailure(Run({"ini", "copy-section", "missing.ini", "One", "b.ini", "Copy"}), 1,
+                "no such file");
   ExpectFailure(Run({"ini", "compare", "a.ini", "One", "missing.ini", "One"}), 1, "no such file");
 }
 

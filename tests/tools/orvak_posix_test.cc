@@ -18,7 +18,8 @@ TEST_F(OrvakTest, RootPathIsSetAndShownThroughTheRegistryService) {
   result = Run({"--config", "rooted.ini", "config", "root-path", "data"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, File("data") + "\n");
-  EXPECT_NE(result.err.find("from: registry value orvak_rootpath\\orvak_rootpath_data"), std::string::npos);
+  EXPECT_NE(result.err.find("from: registry value orvak_rootpath\\orvak_rootpath_data"),
+            std::string::npos);
   const std::string store = ReadFileText(File("rooted.ini.registry.ini"));
   EXPECT_NE(store.find("orvak_rootpath_data="), std::string::npos) << store;
   EXPECT_NE(store.find(File("data")), std::string::npos) << store;
@@ -34,13 +35,16 @@ TEST_F(OrvakTest, LongOperationsDrawProgressOnATerminalOnly) {
   options.error_on_terminal = true;
   RunResult result = RunOrvak({"fs", "walk", "tree"}, options);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_NE(result.err.find("\rwalking " + File("tree") + ": 30 entries"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("\rwalking " + File("tree") + ": 30 entries"), std::string::npos)
+      << result.err;
   result = RunOrvak({"fs", "copy", "tree", "copy"}, options);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_NE(result.err.find("copying [" + std::string(30, '#') + "] 30/30 entries"), std::string::npos)
+  EXPECT_NE(result.err.find("copying [" + std::string(30, '#') + "] 30/30 entries"),
+            std::string::npos)
       << result.err;
   result = RunOrvak({"fs", "delete", "copy"}, options);
-  EXPECT_NE(result.err.find("deleting [" + std::string(30, '#') + "] 30/30 entries"), std::string::npos)
+  EXPECT_NE(result.err.find("deleting [" + std::string(30, '#') + "] 30/30 entries"),
+            std::string::npos)
       << result.err;
   EXPECT_FALSE(std::filesystem::exists(File("copy")));
   // The same commands with standard error in a file draw nothing.

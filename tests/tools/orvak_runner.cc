@@ -24,8 +24,8 @@ RunResult RunOrvak(const std::vector<std::string>& arguments, const RunOptions& 
   const std::string output = streams.File("stdout");
   const std::string error = streams.File("stderr");
   RunResult result;
-  result.exit_code = RunProcess(options.executable.empty() ? OrvakPath() : options.executable, arguments,
-                                options, input, output, error);
+  result.exit_code = RunProcess(options.executable.empty() ? OrvakPath() : options.executable,
+                                arguments, options, input, output, error);
   result.out = WithoutCarriageReturns(ReadFileText(output));
   result.err = WithoutCarriageReturns(ReadFileText(error));
   return result;

@@ -31,8 +31,8 @@ RunResult RunOrvak(const std::vector<std::string>& arguments, const RunOptions& 
 // Started and waited for by the platform's runner; files for the three
 // streams are prepared by RunOrvak.
 int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-               const RunOptions& options, const std::string& input_file, const std::string& output_file,
-               const std::string& error_file);
+               const RunOptions& options, const std::string& input_file,
+               const std::string& output_file, const std::string& error_file);
 
 }  // namespace orvak::testing
 

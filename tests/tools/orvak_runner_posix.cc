@@ -22,9 +22,11 @@ namespace {
                               const std::string& error_file, const char* terminal) {
   const int in = open(input_file.c_str(), O_RDONLY);
   const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY)
-                                      : open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+  const int err = terminal != nullptr
+                      ? open(terminal, O_RDWR | O_NOCTTY)
+                      : open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+    _exit(127);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
   execve(executable.c_str(), argv.data(), envp.data());
   _exit(127);
@@ -33,8 +35,8 @@ namespace {
 }  // namespace
 
 int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-               const RunOptions& options, const std::string& input_file, const std::string& output_file,
-               const std::string& error_file) {
+               const RunOptions& options, const std::string& input_file,
+               const std::string& output_file, const std::string& error_file) {
   std::vector<std::string> argument_texts{executable};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -42,7 +44,8 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
   argv.push_back(nullptr);
   std::vector<std::string> environment_texts;
   for (char** entry = environ; *entry != nullptr; ++entry) environment_texts.emplace_back(*entry);
-  environment_texts.insert(environment_texts.end(), options.environment.begin(), options.environment.end());
+  environment_texts.insert(environment_texts.end(), options.environment.begin(),
+                           options.environment.end());
   std::vector<char*> envp;
   for (std::string& text : environment_texts) envp.push_back(text.data());
   envp.push_back(nullptr);
@@ -58,13 +61,15 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
   }
   const pid_t child = fork();
   if (child < 0) return -1;
-  if (child == 0) BecomeOrvak(executable, argv, envp, options, input_file, output_file, error_file, terminal);
+  if (child == 0)
+    BecomeOrvak(executable, argv, envp, options, input_file, output_file, error_file, terminal);
   std::string drawn;
   if (master >= 0) {
     char buffer[4096];
     ssize_t count = 0;
     // Ends with EIO once the child, the last holder of the terminal, is gone.
-    while ((count = read(master, buffer, sizeof(buffer))) > 0) drawn.append(buffer, static_cast<size_t>(count));
+    while ((count = read(master, buffer, sizeof(buffer))) > 0)
+      drawn.append(buffer, static_cast<size_t>(count));
     close(master);
     const int err = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) {

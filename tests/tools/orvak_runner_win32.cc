@@ -48,15 +48,16 @@ std::string EnvironmentBlock(const std::vector<std::string>& extra) {
 
 HANDLE OpenInherited(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
 
 int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-               const RunOptions& options, const std::string& input_file, const std::string& output_file,
-               const std::string& error_file) {
+               const RunOptions& options, const std::string& input_file,
+               const std::string& output_file, const std::string& error_file) {
   std::string command_line = Quote(executable);
   for (const std::string& argument : arguments) command_line += " " + Quote(argument);
   std::string environment = EnvironmentBlock(options.environment);
@@ -67,10 +68,9 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
   startup.hStdOutput = OpenInherited(output_file, true);
   startup.hStdError = OpenInherited(error_file, true);
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(executable.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                      environment.data(),
-                                      options.directory.empty() ? nullptr : options.directory.c_str(),
-                                      &startup, &process);
+  const BOOL started = CreateProcessA(
+      executable.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+      options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &process);
   int exit_code = -1;
   if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);

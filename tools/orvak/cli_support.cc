@@ -84,11 +84,11 @@ std::string ReadStandardInput() {
   return text;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
-
-void WriteOut(std::string_view bytes) {
-  fwrite(bytes.data(), 1, bytes.size(), stdout);
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find_first_of("\r\n"));
 }
+
+void WriteOut(std::string_view bytes) { fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void PrintJson(const nlohmann::json& json) {
   const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

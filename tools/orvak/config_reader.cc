@@ -11,9 +11,7 @@ namespace {
 // An absolute redirect may redirect again; the modules stop after this many.
 constexpr size_t kMaxRedirects = 16;
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t") == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 std::string TrimBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -67,7 +65,8 @@ ConfigChain ConfigReader::Follow(const std::string& start) {
   return chain;
 }
 
-ModuleEntry ConfigReader::ResolveModule(const std::string& config_file, const std::string& section) {
+ModuleEntry ConfigReader::ResolveModule(const std::string& config_file,
+                                        const std::string& section) {
   ModuleEntry module;
   module.entry = TrimBlanks(Read(config_file, section, "DLL"));
   if (IsRootedName(module.entry)) {
@@ -93,7 +92,8 @@ std::string ConfigReader::CipherKeyProblem(const std::string& config_file) {
     return std::string();
   }
   const std::string key = value;
-  const bool printable = std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+  const bool printable =
+      std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
   if (key.size() == 16 && printable) return std::string();
   return "[113] CipherKey in " + config_file + " is " + std::to_string(key.size()) +
          " characters long" + (printable ? "" : " and not all printable") +

@@ -82,7 +82,8 @@ int64_t CountFiles(Session& session, const std::string& path) {
 
 std::string BaseName(const std::string& path) {
   std::string trimmed = path;
-  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
+    trimmed.pop_back();
   return trimmed.substr(DirectoryWithSeparator(trimmed).size());
 }
 
@@ -91,15 +92,17 @@ void RequireDone(int32_t result, const std::string& what) {
 }
 
 void Mkdir(Session& session, const FsOptions& o) {
-  RequireDone(FileSystem(session)->CreateDirectoryTree(o.path.c_str()), "cannot create directory " + o.path);
+  RequireDone(FileSystem(session)->CreateDirectoryTree(o.path.c_str()),
+              "cannot create directory " + o.path);
 }
 
 void Unique(Session& session, const FsOptions& o) {
   RequireExisting(o.path);
   char out[260] = {};
-  RequireDone(FileSystem(session)->MakeUniquePath(o.path.c_str(), o.pattern.c_str(), out, sizeof(out)),
-              "no free name " + o.pattern + "1 to " + o.pattern + "19999 in " + o.path +
-                  " of at most 259 characters");
+  RequireDone(
+      FileSystem(session)->MakeUniquePath(o.path.c_str(), o.pattern.c_str(), out, sizeof(out)),
+      "no free name " + o.pattern + "1 to " + o.pattern + "19999 in " + o.path +
+          " of at most 259 characters");
   WriteOut(std::string(out) + "\n");
 }
 
@@ -109,7 +112,8 @@ void List(Session& session, const FsOptions& o) {
   const std::string pattern = o.path + Separator() + (o.pattern.empty() ? "*.*" : o.pattern);
   std::vector<DirEntryRecord> records(fs->EnumDirectory(pattern.c_str(), nullptr, 0, 0));
   if (!records.empty()) {
-    records.resize(fs->EnumDirectory(pattern.c_str(), records.data(), static_cast<int32_t>(records.size()), 0));
+    records.resize(fs->EnumDirectory(pattern.c_str(), records.data(),
+                                     static_cast<int32_t>(records.size()), 0));
   }
   if (o.json) {
     nlohmann::json list = nlohmann::json::array();
@@ -130,7 +134,8 @@ void Walk(Session& session, const FsOptions& o) {
   if (!IsDirectory(o.path)) Fail(o.path + ": no such directory");
   Owned<IFileSystem> fs = FileSystem(session);
   // The paths themselves show the progress when they go to the terminal.
-  Progress progress("walking " + o.path, -1, !platform::IsTerminal(platform::StandardStream::kOutput));
+  Progress progress("walking " + o.path, -1,
+                    !platform::IsTerminal(platform::StandardStream::kOutput));
   PrintingVisitor visitor(progress);
   RequireDone(fs->WalkDirectory(o.path.c_str(), o.pattern.c_str(), o.no_recurse ? 0 : 1, &visitor),
               o.path + ": no such directory");
@@ -140,12 +145,14 @@ void Copy(Session& session, const FsOptions& o) {
   RequireExisting(o.path);
   if (!IsDirectory(o.path)) {
     Owned<IFileSystem> fs = FileSystem(session);
-    const int32_t copied = IsDirectory(o.target) ? fs->CopyFileIntoDirectory(o.path.c_str(), o.target.c_str())
-                                                 : fs->CopyFileTo(o.path.c_str(), o.target.c_str());
+    const int32_t copied = IsDirectory(o.target)
+                               ? fs->CopyFileIntoDirectory(o.path.c_str(), o.target.c_str())
+                               : fs->CopyFileTo(o.path.c_str(), o.target.c_str());
     RequireDone(copied, "cannot copy " + o.path + " to " + o.target);
     return;
   }
-  if (PathExists(o.target) && !IsDirectory(o.target)) Fail("cannot copy a directory over the file " + o.target);
+  if (PathExists(o.target) && !IsDirectory(o.target))
+    Fail("cannot copy a directory over the file " + o.target);
   // An existing directory receives the tree inside it; a new name becomes
   // the copy (the shell copy wants an existing target, so the contents go
   // into a new directory).
@@ -156,9 +163,10 @@ void Copy(Session& session, const FsOptions& o) {
       "copying", CountFiles(session, o.path),
       [&] {
         Owned<IFileSystem> fs = FileSystem(session);
-        const bool copied = into ? fs->ShellCopy(o.path.c_str(), o.target.c_str()) != 0
-                                 : fs->CreateDirectoryTree(o.target.c_str()) != 0 &&
-                                       fs->CopyDirectoryContents(contents.c_str(), o.target.c_str(), 1) != 0;
+        const bool copied =
+            into ? fs->ShellCopy(o.path.c_str(), o.target.c_str()) != 0
+                 : fs->CreateDirectoryTree(o.target.c_str()) != 0 &&
+                       fs->CopyDirectoryContents(contents.c_str(), o.target.c_str(), 1) != 0;
         RequireDone(copied, "cannot copy " + o.path + " to " + o.target);
       },
       [&] { return CountFiles(session, destination); });
@@ -180,7 +188,8 @@ void Delete(Session& session, const FsOptions& o) {
       o.trash ? "moving to the trash" : "deleting", total,
       [&] {
         Owned<IFileSystem> fs = FileSystem(session);
-        RequireDone(o.trash ? fs->DeleteToRecycleBin(o.path.c_str()) : fs->DeletePermanently(o.path.c_str()),
+        RequireDone(o.trash ? fs->DeleteToRecycleBin(o.path.c_str())
+                            : fs->DeletePermanently(o.path.c_str()),
                     "cannot delete " + o.path);
       },
       [&] { return total - CountFiles(session, o.path); });
@@ -189,7 +198,8 @@ void Delete(Session& session, const FsOptions& o) {
 void Compare(Session& session, const FsOptions& o) {
   RequireExisting(o.path);
   RequireExisting(o.target);
-  ReportEquality(session, FileSystem(session)->CompareFiles(o.path.c_str(), o.target.c_str()) != 0, o.json);
+  ReportEquality(session, FileSystem(session)->CompareFiles(o.path.c_str(), o.target.c_str()) != 0,
+                 o.json);
 }
 
 // The file's size, refused where the component's 32 bits cannot tell it.
@@ -214,7 +224,8 @@ void Read(Session& session, const FsOptions& o) {
   Owned<IFileSystem> fs = FileSystem(session);
   std::vector<char> data(FileSize(*fs, o.path, kReadLimit));
   if (data.empty()) return;
-  const int32_t count = fs->ReadFileData(data.data(), static_cast<int32_t>(data.size()), o.path.c_str());
+  const int32_t count =
+      fs->ReadFileData(data.data(), static_cast<int32_t>(data.size()), o.path.c_str());
   if (count <= 0) Fail("cannot read " + o.path);
   WriteOut(std::string_view(data.data(), static_cast<size_t>(count)));
 }
@@ -222,76 +233,88 @@ void Read(Session& session, const FsOptions& o) {
 void Write(Session& session, const FsOptions& o) {
   const std::string data = o.data_option->count() > 0 ? o.data : ReadStandardInput();
   if (data.size() >= kReadLimit) Fail("the data is 2 GiB or more; the component writes less");
-  const int32_t written = FileSystem(session)->WriteFileData(data.data(), static_cast<int32_t>(data.size()),
-                                                              o.path.c_str(), o.append ? 1 : 0);
+  const int32_t written = FileSystem(session)->WriteFileData(
+      data.data(), static_cast<int32_t>(data.size()), o.path.c_str(), o.append ? 1 : 0);
   if (static_cast<size_t>(written) != data.size()) Fail("cannot write " + o.path);
 }
-
 
 void AddPath(CLI::App* command, FsOptions& o, const char* name = "PATH") {
   command->add_option(name, o.path, "file or directory")->required();
 }
 
 void AddTarget(CLI::App* command, FsOptions& o) {
-  command->add_option("TARGET", o.target, "target (an existing directory receives it inside)")->required();
+  command->add_option("TARGET", o.target, "target (an existing directory receives it inside)")
+      ->required();
 }
 
 }  // namespace
 
 void AddFsCommands(CLI::App& app, Session& session) {
-  CLI::App* fs = app.add_subcommand("fs", "directories and files through the file-system component (178)");
+  CLI::App* fs =
+      app.add_subcommand("fs", "directories and files through the file-system component (178)");
   std::shared_ptr<FsOptions> o;
 
   {
-    CLI::App* command = AddCommand(fs, session, "mkdir", "create a directory and every missing level above it", Mkdir, o);
-    AddPath(command, *o,
-          "DIR");
+    CLI::App* command = AddCommand(fs, session, "mkdir",
+                                   "create a directory and every missing level above it", Mkdir, o);
+    AddPath(command, *o, "DIR");
   }
 
-  CLI::App* unique = AddCommand(fs, session, "unique", "print the first free name DIR/PREFIX<n>", Unique, o);
+  CLI::App* unique =
+      AddCommand(fs, session, "unique", "print the first free name DIR/PREFIX<n>", Unique, o);
   AddPath(unique, *o, "DIR");
   unique->add_option("PREFIX", o->pattern, "name prefix")->required();
 
-  CLI::App* list = AddCommand(fs, session, "list", "list a directory (directories end with a separator)", List, o);
+  CLI::App* list = AddCommand(fs, session, "list",
+                              "list a directory (directories end with a separator)", List, o);
   AddPath(list, *o, "DIR");
   list->add_option("--pattern", o->pattern, "wildcard pattern (default *.*)");
   AddJsonFlag(list, o->json);
 
-  CLI::App* walk = AddCommand(fs, session, "walk", "print every file under a directory as it is found", Walk, o);
+  CLI::App* walk =
+      AddCommand(fs, session, "walk", "print every file under a directory as it is found", Walk, o);
   AddPath(walk, *o, "DIR");
-  walk->add_option("--pattern", o->pattern, "wildcard pattern for files and the directories entered");
+  walk->add_option("--pattern", o->pattern,
+                   "wildcard pattern for files and the directories entered");
   walk->add_flag("--no-recurse", o->no_recurse, "this directory only");
 
   CLI::App* copy = AddCommand(fs, session, "copy", "copy a file or a directory tree", Copy, o);
   AddPath(copy, *o, "SOURCE");
   AddTarget(copy, *o);
 
-  CLI::App* move = AddCommand(fs, session, "move", "move a file or directory (never replaces a file)", Move, o);
+  CLI::App* move =
+      AddCommand(fs, session, "move", "move a file or directory (never replaces a file)", Move, o);
   AddPath(move, *o, "SOURCE");
   AddTarget(move, *o);
 
-  CLI::App* remove = AddCommand(fs, session, "delete", "delete a file or a directory tree", Delete, o);
+  CLI::App* remove =
+      AddCommand(fs, session, "delete", "delete a file or a directory tree", Delete, o);
   AddPath(remove, *o);
   remove->add_flag("--trash", o->trash, "move it to the trash instead");
 
   CLI::App* compare =
-      AddCommand(fs, session, "compare", "compare two files: prints equal (exit 0) or different (exit 1)", Compare, o);
+      AddCommand(fs, session, "compare",
+                 "compare two files: prints equal (exit 0) or different (exit 1)", Compare, o);
   AddPath(compare, *o, "FILE");
   compare->add_option("FILE2", o->target, "the other file")->required();
   AddJsonFlag(compare, o->json);
 
   {
-    CLI::App* command = AddCommand(fs, session, "size", "print a file's size in bytes (below 4 GiB)", Size, o);
+    CLI::App* command =
+        AddCommand(fs, session, "size", "print a file's size in bytes (below 4 GiB)", Size, o);
     AddPath(command, *o, "FILE");
   }
   {
-    CLI::App* command = AddCommand(fs, session, "read", "print a file's bytes (below 2 GiB)", Read, o);
+    CLI::App* command =
+        AddCommand(fs, session, "read", "print a file's bytes (below 2 GiB)", Read, o);
     AddPath(command, *o, "FILE");
   }
 
-  CLI::App* write = AddCommand(fs, session, "write", "write DATA (or standard input) to a file", Write, o);
+  CLI::App* write =
+      AddCommand(fs, session, "write", "write DATA (or standard input) to a file", Write, o);
   AddPath(write, *o, "FILE");
-  o->data_option = write->add_option("DATA", o->data, "the bytes to write; standard input when absent");
+  o->data_option =
+      write->add_option("DATA", o->data, "the bytes to write; standard input when absent");
   write->add_flag("--append", o->append, "add to the end instead of replacing");
 }
 

@@ -48,7 +48,8 @@ Host::Host(std::string module_path, Configuration configuration)
 bool Host::LoadModule(std::string* reason) {
   if (create_ != nullptr) return true;
   char why[512] = {};
-  if (module_ == nullptr) module_ = platform::LoadModuleWithReason(module_path_.c_str(), why, sizeof(why));
+  if (module_ == nullptr)
+    module_ = platform::LoadModuleWithReason(module_path_.c_str(), why, sizeof(why));
   if (module_ == nullptr) {
     *reason = why;
     return false;
@@ -67,7 +68,8 @@ bool Host::LoadModule(std::string* reason) {
 
 std::vector<uint32_t> Host::ComponentIds() {
   std::string reason;
-  if (!LoadModule(&reason)) Fail("cannot load the component module " + module_path_ + ": " + reason);
+  if (!LoadModule(&reason))
+    Fail("cannot load the component module " + module_path_ + ": " + reason);
   std::vector<uint32_t> ids(get_ids_(nullptr, 0));
   ids.resize(get_ids_(ids.data(), static_cast<uint32_t>(ids.size())));
   return ids;
@@ -75,7 +77,8 @@ std::vector<uint32_t> Host::ComponentIds() {
 
 IComponent* Host::TryCreate(uint32_t id) {
   std::string reason;
-  if (!LoadModule(&reason)) Fail("cannot load the component module " + module_path_ + ": " + reason);
+  if (!LoadModule(&reason))
+    Fail("cannot load the component module " + module_path_ + ": " + reason);
   return create_(id, 0);
 }
 

@@ -59,20 +59,25 @@ std::string LoadProblem(const std::string& path) {
   return std::string();
 }
 
-void ReportConfiguration(Report& report, const Configuration& configuration, const ConfigChain& chain) {
+void ReportConfiguration(Report& report, const Configuration& configuration,
+                         const ConfigChain& chain) {
   report.Line("configuration: " + chain.file);
-  report.Line(std::string("  found: ") +
-              (configuration.given ? "named with --config" : "Orvak.ini beside the orvak executable"));
+  report.Line(std::string("  found: ") + (configuration.given
+                                              ? "named with --config"
+                                              : "Orvak.ini beside the orvak executable"));
   for (size_t i = 1; i < chain.files.size(); ++i) {
-    report.Line("  redirected: " + chain.files[i - 1] + " -> " + chain.files[i] + " ([Redirect] Path)");
+    report.Line("  redirected: " + chain.files[i - 1] + " -> " + chain.files[i] +
+                " ([Redirect] Path)");
   }
   if (!chain.problem.empty()) report.Problem(chain.problem);
-  if (!PathExists(chain.file)) report.Problem(chain.file + " does not exist: no module can be found");
+  if (!PathExists(chain.file))
+    report.Problem(chain.file + " does not exist: no module can be found");
 }
 
 // The factory, loaded by the path the configuration names; null when it
 // cannot be had (reported).
-IComponentFactory* ReportFactory(Report& report, Host& host, ConfigReader& reader, const std::string& config) {
+IComponentFactory* ReportFactory(Report& report, Host& host, ConfigReader& reader,
+                                 const std::string& config) {
   const ModuleEntry entry = reader.ResolveModule(config, "361");
   report.Line("factory module: " + entry.path);
   report.Line("  named by: [361] DLL=" + entry.entry);
@@ -84,9 +89,11 @@ IComponentFactory* ReportFactory(Report& report, Host& host, ConfigReader& reade
     return nullptr;
   }
   char reads[260] = {};
-  if (factory->GetConfigFile(host.configuration().RegistryPath().c_str(), reads, sizeof(reads)) != 0) {
+  if (factory->GetConfigFile(host.configuration().RegistryPath().c_str(), reads, sizeof(reads)) !=
+      0) {
     report.Line(std::string("  reads configuration: ") + reads);
-    if (config != reads) report.Problem("the factory reads " + std::string(reads) + ", not " + config);
+    if (config != reads)
+      report.Problem("the factory reads " + std::string(reads) + ", not " + config);
   }
   return factory;
 }
@@ -104,7 +111,8 @@ void ReportComponents(Report& report, Host& host, ConfigReader& reader, const st
   for (uint32_t id : host.ComponentIds()) {
     const ModuleEntry entry = reader.ResolveModule(config, std::to_string(id));
     const bool direct = Creates(host.TryCreate(id));
-    const bool through_factory = factory != nullptr && Creates(factory->CreateInstance(id, registry_path.c_str()));
+    const bool through_factory =
+        factory != nullptr && Creates(factory->CreateInstance(id, registry_path.c_str()));
     report.Line("  " + std::to_string(id) + ": module " + entry.path + " ([" + std::to_string(id) +
                 "] DLL=" + entry.entry + "); created by the module: " + YesNo(direct) +
                 "; through the factory: " + YesNo(through_factory));
@@ -119,7 +127,8 @@ void ReportComponents(Report& report, Host& host, ConfigReader& reader, const st
   report.Line("services of the factory:");
   for (const Service& service : kServices) {
     const bool created = Creates(factory->CreateInstance(service.id, registry_path.c_str()));
-    report.Line("  " + std::to_string(service.id) + " " + service.name + ": " + (created ? "created" : "NOT created"));
+    report.Line("  " + std::to_string(service.id) + " " + service.name + ": " +
+                (created ? "created" : "NOT created"));
     if (!created) report.Problem("the factory cannot create service " + std::to_string(service.id));
   }
 }
@@ -127,7 +136,8 @@ void ReportComponents(Report& report, Host& host, ConfigReader& reader, const st
 void ReportSettings(Report& report, Host& host, ConfigReader& reader, const std::string& config) {
   const std::string problem = reader.CipherKeyProblem(config);
   const std::string key = reader.Read(config, "113", "CipherKey");
-  report.Line(std::string("cipher key: ") + (key.empty() ? "the build's default" : "[113] CipherKey"));
+  report.Line(std::string("cipher key: ") +
+              (key.empty() ? "the build's default" : "[113] CipherKey"));
   if (!problem.empty()) report.Problem(problem + " (encrypted values are refused)");
   const std::string store = reader.Read(config, "991", "File");
   if (!store.empty()) report.Line("registry store: [991] File=" + store);

@@ -74,7 +74,9 @@ std::string CipherKeyProblem(Session& session) {
 // the store the arguments break, checked in the store's own order.
 [[noreturn]] void ExplainRefusedWrite(Session& session, const IniOptions& o) {
   const std::string prefix = "cannot store " + o.key + " in " + Where(o) + ": ";
-  const auto has_break = [](const std::string& t) { return t.find_first_of("\r\n") != std::string::npos; };
+  const auto has_break = [](const std::string& t) {
+    return t.find_first_of("\r\n") != std::string::npos;
+  };
   if (has_break(o.key)) Fail(prefix + "the key contains a line break");
   if (has_break(o.value)) Fail(prefix + "the value contains a line break");
   if (o.encrypt) {
@@ -85,7 +87,8 @@ std::string CipherKeyProblem(Session& session) {
            " bytes; encrypted values hold at most " + std::to_string(kMaxEncryptedValue));
     }
   } else {
-    if (o.key.find('=') != std::string::npos || o.key.rfind('[', 0) == 0 || o.key.rfind(';', 0) == 0) {
+    if (o.key.find('=') != std::string::npos || o.key.rfind('[', 0) == 0 ||
+        o.key.rfind(';', 0) == 0) {
       Fail(prefix + "an INI key cannot contain '=' or begin with '[' or ';'");
     }
     if (o.key.size() > kMaxPlainText) Fail(prefix + "the key is longer than 1023 bytes");
@@ -132,15 +135,17 @@ void Get(Session& session, const IniOptions& o) {
   }
   // Room for the longest value the store delivers (1023) and more.
   std::vector<char> value(2048, '\0');
-  const int32_t found = store->ReadString(o.key.c_str(), value.data(), static_cast<int32_t>(value.size()),
-                                          has_default ? o.default_value.c_str() : "");
+  const int32_t found =
+      store->ReadString(o.key.c_str(), value.data(), static_cast<int32_t>(value.size()),
+                        has_default ? o.default_value.c_str() : "");
   if (found == 0 && !has_default) KeyNotFound(session, o);
   WriteOut(value.data());
   WriteOut("\n");
 }
 
 void Set(Session& session, IniOptions o) {
-  if (o.value_option->count() == 0 && !o.value_stdin) FailUsage("ini set: VALUE or --value-stdin is required");
+  if (o.value_option->count() == 0 && !o.value_stdin)
+    FailUsage("ini set: VALUE or --value-stdin is required");
   if (o.value_stdin) o.value = FirstLine(ReadStandardInput());
   Owned<IIniStore> store = OpenStore(session, o);
   int32_t stored = 0;
@@ -183,7 +188,8 @@ void Delete(Session& session, IniOptions o) {
 }
 
 std::vector<KeyValueRecord> ListKeys(IIniStore& store, const IniOptions& o) {
-  std::vector<KeyValueRecord> records(store.EnumKeys(o.file.c_str(), o.section.c_str(), nullptr, 0));
+  std::vector<KeyValueRecord> records(
+      store.EnumKeys(o.file.c_str(), o.section.c_str(), nullptr, 0));
   if (records.empty()) return records;
   records.resize(store.EnumKeys(o.file.c_str(), o.section.c_str(), records.data(),
                                 static_cast<int32_t>(records.size())));
@@ -193,7 +199,8 @@ std::vector<KeyValueRecord> ListKeys(IIniStore& store, const IniOptions& o) {
 std::vector<std::string> ListSections(IIniStore& store, const std::string& file) {
   std::vector<SectionNameRecord> records(store.EnumSections(file.c_str(), nullptr, 0));
   if (!records.empty()) {
-    records.resize(store.EnumSections(file.c_str(), records.data(), static_cast<int32_t>(records.size())));
+    records.resize(
+        store.EnumSections(file.c_str(), records.data(), static_cast<int32_t>(records.size())));
   }
   std::vector<std::string> names;
   for (const SectionNameRecord& record : records) names.emplace_back(record.name);
@@ -234,7 +241,8 @@ void Sections(Session& session, const IniOptions& o) {
 void CopySection(Session& session, const IniOptions& o) {
   RequireExisting(o.file);
   Owned<IIniStore> store = session.host().Create<IIniStore>(ID_INI_STORE);
-  if (store->CopySection(o.file.c_str(), o.section.c_str(), o.file2.c_str(), o.section2.c_str()) == 0) {
+  if (store->CopySection(o.file.c_str(), o.section.c_str(), o.file2.c_str(), o.section2.c_str()) ==
+      0) {
     Fail("cannot copy " + Where(o) + " to [" + o.section2 + "] of " + o.file2);
   }
 }
@@ -256,7 +264,8 @@ void Compare(Session& session, const IniOptions& o) {
   RequireExisting(o.file2);
   Owned<IIniStore> store = session.host().Create<IIniStore>(ID_INI_STORE);
   ReportEquality(session,
-                 store->CompareSections(o.file.c_str(), o.section.c_str(), o.file2.c_str(), o.section2.c_str()) != 0,
+                 store->CompareSections(o.file.c_str(), o.section.c_str(), o.file2.c_str(),
+                                        o.section2.c_str()) != 0,
                  o.json);
 }
 
@@ -264,7 +273,8 @@ void AddFile(CLI::App* command, IniOptions& o, std::string IniOptions::*file, co
   command->add_option(name, o.*file, "INI file")->required();
 }
 
-void AddSection(CLI::App* command, IniOptions& o, std::string IniOptions::*section, const char* name) {
+void AddSection(CLI::App* command, IniOptions& o, std::string IniOptions::*section,
+                const char* name) {
   command->add_option(name, o.*section, "section name")->required();
 }
 
@@ -283,25 +293,27 @@ void AddTyped(CLI::App* command, IniOptions& o) {
   command->add_flag("--uint", o.as_uint, "an unsigned 32-bit number")->excludes(as_int);
 }
 
-
 }  // namespace
 
 void AddIniCommands(CLI::App& app, Session& session) {
   CLI::App* ini = app.add_subcommand("ini", "read and write INI files through the INI store (113)");
   Options o;
 
-  CLI::App* get = AddCommand(ini, session, "get", "print a value (exit 1 when the key is missing)", Get, o);
+  CLI::App* get =
+      AddCommand(ini, session, "get", "print a value (exit 1 when the key is missing)", Get, o);
   AddFile(get, *o, &IniOptions::file, "FILE");
   AddSection(get, *o, &IniOptions::section, "SECTION");
   AddKey(get, *o);
   AddModes(get, *o);
   AddTyped(get, *o);
-  o->default_option = get->add_option("--default", o->default_value, "print this when the key is missing");
+  o->default_option =
+      get->add_option("--default", o->default_value, "print this when the key is missing");
 
-  CLI::App* set = AddCommand(ini, session, "set",
-                             "store a value (at most 1023 bytes; 480 encrypted; surrounding blanks of a "
-                             "plain value are not kept by the INI format)",
-                             Set, o);
+  CLI::App* set =
+      AddCommand(ini, session, "set",
+                 "store a value (at most 1023 bytes; 480 encrypted; surrounding blanks of a "
+                 "plain value are not kept by the INI format)",
+                 Set, o);
   AddFile(set, *o, &IniOptions::file, "FILE");
   AddSection(set, *o, &IniOptions::section, "SECTION");
   AddKey(set, *o);
@@ -313,19 +325,22 @@ void AddIniCommands(CLI::App& app, Session& session) {
   AddModes(set, *o);
   AddTyped(set, *o);
 
-  CLI::App* del = AddCommand(ini, session, "del", "delete a key (the file is rewritten)", Delete, o);
+  CLI::App* del =
+      AddCommand(ini, session, "del", "delete a key (the file is rewritten)", Delete, o);
   AddFile(del, *o, &IniOptions::file, "FILE");
   AddSection(del, *o, &IniOptions::section, "SECTION");
   AddKey(del, *o);
   del->add_flag("--encrypt", o->encrypt, "the key was stored hashed");
 
-  CLI::App* keys = AddCommand(ini, session, "keys", "list the keys of a section, one per line", Keys, o);
+  CLI::App* keys =
+      AddCommand(ini, session, "keys", "list the keys of a section, one per line", Keys, o);
   AddFile(keys, *o, &IniOptions::file, "FILE");
   AddSection(keys, *o, &IniOptions::section, "SECTION");
   keys->add_flag("--values", o->values, "print key=value");
   AddJsonFlag(keys, o->json);
 
-  CLI::App* sections = AddCommand(ini, session, "sections", "list the sections, one per line", Sections, o);
+  CLI::App* sections =
+      AddCommand(ini, session, "sections", "list the sections, one per line", Sections, o);
   AddFile(sections, *o, &IniOptions::file, "FILE");
   AddJsonFlag(sections, o->json);
 
@@ -337,14 +352,15 @@ void AddIniCommands(CLI::App& app, Session& session) {
   AddFile(copy, *o, &IniOptions::file2, "TO_FILE");
   AddSection(copy, *o, &IniOptions::section2, "TO_SECTION");
 
-  CLI::App* remove = AddCommand(ini, session, "delete-section", "delete a section", DeleteSection, o);
+  CLI::App* remove =
+      AddCommand(ini, session, "delete-section", "delete a section", DeleteSection, o);
   AddFile(remove, *o, &IniOptions::file, "FILE");
   AddSection(remove, *o, &IniOptions::section, "SECTION");
   remove->add_flag("--keep-header", o->keep_header, "empty the section but keep its [header] line");
 
-  CLI::App* compare = AddCommand(ini, session, "compare",
-                                 "compare two sections: prints equal (exit 0) or different (exit 1)",
-                                 Compare, o);
+  CLI::App* compare =
+      AddCommand(ini, session, "compare",
+                 "compare two sections: prints equal (exit 0) or different (exit 1)", Compare, o);
   AddFile(compare, *o, &IniOptions::file, "FILE");
   AddSection(compare, *o, &IniOptions::section, "SECTION");
   AddFile(compare, *o, &IniOptions::file2, "FILE2");

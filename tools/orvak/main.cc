@@ -37,10 +37,12 @@ int UsageError(const CLI::App& app, const CLI::ParseError& error) {
       choices += (choices.empty() ? "" : ", ") + sub->get_name();
     }
     const std::vector<std::string> extras = app.remaining();
-    message = (extras.empty() ? "a command is required" : "unknown command '" + extras.front() + "'") +
-              " (one of: " + choices + ")";
+    message =
+        (extras.empty() ? "a command is required" : "unknown command '" + extras.front() + "'") +
+        " (one of: " + choices + ")";
   }
-  fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", path.c_str(), message.c_str(), path.c_str());
+  fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", path.c_str(), message.c_str(),
+          path.c_str());
   return orvak::cli::kExitUsage;
 }
 
@@ -62,8 +64,9 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "orvak " ORVAK_VERSION);
   app.require_subcommand(1);
   app.fallthrough();
-  app.add_option("--config", session.config_option,
-                 "configuration file (the modules' registry path); default: Orvak.ini beside orvak");
+  app.add_option(
+      "--config", session.config_option,
+      "configuration file (the modules' registry path); default: Orvak.ini beside orvak");
   app.add_option("--module", session.module_option,
                  "the component module; default: the one beside orvak, else the installed one");
   orvak::cli::AddIniCommands(app, session);

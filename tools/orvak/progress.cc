@@ -45,9 +45,9 @@ void Progress::Draw(int64_t done) {
   } else {
     const int64_t shown = done < total_ ? done : total_;
     const int filled = static_cast<int>(shown * kBarWidth / total_);
-    fprintf(stderr, "\r%s [%s%s] %lld/%lld entries", label_.c_str(), std::string(filled, '#').c_str(),
-            std::string(kBarWidth - filled, '.').c_str(), static_cast<long long>(shown),
-            static_cast<long long>(total_));
+    fprintf(stderr, "\r%s [%s%s] %lld/%lld entries", label_.c_str(),
+            std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '.').c_str(),
+            static_cast<long long>(shown), static_cast<long long>(total_));
   }
   fflush(stderr);
 }

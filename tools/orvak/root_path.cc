@@ -12,9 +12,7 @@ constexpr char kValue[] = "orvak_rootpath_data";
 // The components read the value into 260 bytes.
 constexpr int32_t kMaxValueSize = 260;
 
-std::string Fallback(const std::string& why) {
-  return "the executable's directory (" + why + ")";
-}
+std::string Fallback(const std::string& why) { return "the executable's directory (" + why + ")"; }
 
 }  // namespace
 
@@ -32,13 +30,15 @@ RootPathSetting ReadRootPath(Host& host) {
     uint32_t type = kRegistryText;
     int32_t size = sizeof(value);
     if (registry->QueryValue(key, kValue, &type, value, &size) == 0) {
-      setting.source = Fallback("no registry value orvak_rootpath_data, or one of 260 bytes or more");
+      setting.source =
+          Fallback("no registry value orvak_rootpath_data, or one of 260 bytes or more");
       return setting;
     }
     setting.path = value;
     setting.source = "registry value orvak_rootpath\\orvak_rootpath_data";
   } catch (const CommandError& error) {
-    setting.source = Fallback(std::string("the registry service is not available: ") + error.what());
+    setting.source =
+        Fallback(std::string("the registry service is not available: ") + error.what());
   }
   return setting;
 }
@@ -50,10 +50,12 @@ void WriteRootPath(Host& host, const std::string& path) {
   Owned<IRegistryService> registry = host.CreateService<IRegistryService>(ID_REGISTRY_SERVICE);
   uintptr_t key = 0;
   if (registry->CreateKey(kRegistryRoot, kKey, &key) == 0) {
-    Fail("the registry service cannot open key orvak_rootpath (on Linux: is [991] File set in the "
-         "configuration?)");
+    Fail(
+        "the registry service cannot open key orvak_rootpath (on Linux: is [991] File set in the "
+        "configuration?)");
   }
-  if (registry->SetValue(key, kValue, kRegistryText, path.c_str(), static_cast<int32_t>(path.size() + 1)) == 0) {
+  if (registry->SetValue(key, kValue, kRegistryText, path.c_str(),
+                         static_cast<int32_t>(path.size() + 1)) == 0) {
     Fail("the registry service refused the value " + path);
   }
 }

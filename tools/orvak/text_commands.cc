@@ -46,7 +46,9 @@ void PrintLines(ITextFile& text, int64_t limit) {
   }
 }
 
-void Cat(Session& session, const TextOptions& o) { PrintLines(*OpenForReading(session, o.file), -1); }
+void Cat(Session& session, const TextOptions& o) {
+  PrintLines(*OpenForReading(session, o.file), -1);
+}
 
 void Head(Session& session, const TextOptions& o) {
   if (o.count < 0) FailUsage("-n " + std::to_string(o.count) + ": expected 0 or more lines");
@@ -68,7 +70,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 void Append(Session& session, const TextOptions& o) {
-  const std::vector<std::string> lines = o.lines.empty() ? SplitLines(ReadStandardInput()) : o.lines;
+  const std::vector<std::string> lines =
+      o.lines.empty() ? SplitLines(ReadStandardInput()) : o.lines;
   Owned<ITextFile> text = session.host().Create<ITextFile>(ID_TEXT_FILE);
   if (text->OpenWrite(o.file.c_str(), 1) == 0) Fail("cannot open " + o.file + " for writing");
   for (const std::string& line : lines) {
@@ -77,7 +80,6 @@ void Append(Session& session, const TextOptions& o) {
   if (text->Close() == 0) Fail("cannot close " + o.file);
 }
 
-
 void AddFile(CLI::App* command, TextOptions& o) {
   command->add_option("FILE", o.file, "text file")->required();
 }
@@ -85,7 +87,8 @@ void AddFile(CLI::App* command, TextOptions& o) {
 }  // namespace
 
 void AddTextCommands(CLI::App& app, Session& session) {
-  CLI::App* text = app.add_subcommand("text", "text files line by line through the text file component (183)");
+  CLI::App* text =
+      app.add_subcommand("text", "text files line by line through the text file component (183)");
   std::shared_ptr<TextOptions> o;
   {
     CLI::App* command = AddCommand(text, session, "cat", "print every line", Cat, o);
@@ -94,7 +97,8 @@ void AddTextCommands(CLI::App& app, Session& session) {
   CLI::App* head = AddCommand(text, session, "head", "print the first lines", Head, o);
   AddFile(head, *o);
   head->add_option("-n,--lines", o->count, "how many (default 10)");
-  CLI::App* append = AddCommand(text, session, "append", "add lines (ended with CR LF) to a file", Append, o);
+  CLI::App* append =
+      AddCommand(text, session, "append", "add lines (ended with CR LF) to a file", Append, o);
   AddFile(append, *o);
   append->add_option("LINE", o->lines, "lines to add; standard input when none");
 }

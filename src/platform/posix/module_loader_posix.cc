@@ -28,7 +28,8 @@ ModuleHandle HandleOfLoaded(const char* name) {
 }
 
 void Explain(const char* text, char* reason, int capacity) {
-  if (reason != nullptr && capacity > 0) snprintf(reason, static_cast<size_t>(capacity), "%s", text);
+  if (reason != nullptr && capacity > 0)
+    snprintf(reason, static_cast<size_t>(capacity), "%s", text);
 }
 
 }  // namespace
