@@ -46,7 +46,13 @@ class IIniStore : public IComponent {
   virtual void SetCacheMode(int32_t on) = 0;
   // Slot 8: the value SetCacheMode stored.
   virtual int32_t GetCacheMode() = 0;
-  // Slot 9: ends work on the cached file, writing it back when changed.
+  // Slot 9: ends work on the cached file, writing it back when changed: 1
+  // when nothing needed writing or the new file is complete on disk; 0 when
+  // nothing is loaded, or the file could not be written (it is then left
+  // as it was; so is a file that existed but could not be read when it was
+  // selected). Lines the cache did not change are written back as they were
+  // read; blank lines are dropped. When another writer changed the file
+  // since it was loaded, only this cache's own changes are applied on top.
   virtual int32_t CloseFile() = 0;
   // Slot 10: 1 with the value in *out when the key was found; 0 with
   // defaultValue in *out when not; 0 without writing for a null out.
@@ -65,12 +71,23 @@ class IIniStore : public IComponent {
   virtual int32_t WriteInt(const char* key, int32_t value) = 0;
   virtual int32_t WriteUInt(const char* key, uint32_t value) = 0;
   virtual int32_t WriteString(const char* key, const char* value) = 0;
-  // Slots 16-22: section operations.
+  // Slots 16-22: section operations. Keys and values are in their stored
+  // form (digests and ciphertexts with encryption on). Each works on the
+  // cache when cache mode is on and fileName is the selected file's full
+  // path, else on the file on disk.
+  // Slot 16: empties the section (removeHeader 0) or removes it. On disk
+  // the file is replaced atomically; a header text "[name]" of 260 bytes
+  // or more fails without touching the file.
   virtual int32_t DeleteSection(const char* fileName, const char* sectionName,
                                 int32_t removeHeader) = 0;
+  // Slot 17: cache mode only; null names mean the selected file / section.
   virtual int32_t DeleteKey(const char* fileName, const char* sectionName, const char* key) = 0;
+  // Slot 18: empties dstSection of dstFile, then writes into it every
+  // entry of srcSection as srcFile holds it (stored forms carried as they
+  // are). Comment lines are not copied.
   virtual int32_t CopySection(const char* srcFile, const char* srcSection, const char* dstFile,
                               const char* dstSection) = 0;
+  // Slot 19: in the loaded cache, dstSection becomes a copy of srcSection.
   virtual int32_t CopyCachedSection(const char* srcSection, const char* dstSection) = 0;
   // With a null array or a count of 0 or less: the number of entries;
   // otherwise the number filled (at most count).

@@ -124,6 +124,18 @@ bool DeleteProfileSection(const char* section, const char* file);
 // in its place, a missing directory.
 bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit);
 
+// EditProfileFile for a writer that produces the whole new content without
+// needing the bytes the file holds (it reads the file itself when it must,
+// through other means, while the lock is held): produce writes the new
+// bytes into its argument, and the file is replaced with them (also when
+// they are unchanged), creating it when missing. The same lock as
+// EditProfileFile is held from before produce runs until the replacement,
+// so what produce reads of the file stays as it read it. True when the new
+// bytes are on disk; false, nothing written, when produce returns false or
+// throws, for a null or empty file name, and when the file cannot be
+// written.
+bool RewriteProfileFile(const char* file, const std::function<bool(std::string& bytes)>& produce);
+
 // Frees the parsed copies that reads keep (Linux; nothing on Windows). A
 // module calls it at detach, so that unloading it leaves no memory behind;
 // reads afterwards work and keep copies again.

@@ -533,6 +533,57 @@ TEST(ProfileEdit, RefusesWhatCannotBeWritten) {
   EXPECT_TRUE(fs::is_directory(dir.File("sub")));
 }
 
+TEST(ProfileRewrite, ReplacesWithWhatTheWriterProduces) {
+  TempDir dir;
+  const std::string file = dir.Write("rewrite.ini", "[S]\r\nk=1\r\n");
+  const auto produce = [](std::string& bytes) {
+    bytes = "[New]\r\n";
+    return true;
+  };
+  ASSERT_TRUE(platform::RewriteProfileFile(file.c_str(), produce));
+  EXPECT_EQ(ReadFileText(file), "[New]\r\n");
+  const std::string created = dir.File("created.ini");
+  ASSERT_TRUE(platform::RewriteProfileFile(created.c_str(), produce));
+  EXPECT_EQ(ReadFileText(created), "[New]\r\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (std::vector<std::string>{"created.ini", "rewrite.ini"}));
+}
+
+TEST(ProfileRewrite, WritesNothingWhenTheWriterFailsOrTheFileCannotBeWritten) {
+  TempDir dir;
+  const std::string content = "[S]\r\nk=1\r\n";
+  const std::string file = dir.Write("keep.ini", content);
+  const std::string missing = dir.File("missing.ini");
+  for (const std::string& path : {file, missing}) {
+    EXPECT_FALSE(platform::RewriteProfileFile(path.c_str(), [](std::string& bytes) {
+      bytes = "changed";
+      return false;
+    }));
+    EXPECT_FALSE(platform::RewriteProfileFile(path.c_str(), [](std::string& bytes) -> bool {
+      bytes = "changed";
+      throw std::runtime_error("writer failed");
+    }));
+  }
+  EXPECT_EQ(ReadFileText(file), content);
+  EXPECT_FALSE(fs::exists(missing));
+  const auto produce = [](std::string& bytes) {
+    bytes = "x=1\r\n";
+    return true;
+  };
+  EXPECT_FALSE(platform::RewriteProfileFile(nullptr, produce));
+  EXPECT_FALSE(platform::RewriteProfileFile("", produce));
+  EXPECT_FALSE(platform::RewriteProfileFile(file.c_str(), nullptr));
+  const ReadOnlyFile read_only(dir.Write("ro.ini", content));
+  if (!(RunningUnderWine() && WritableAnyway(read_only.path()))) {
+    EXPECT_FALSE(platform::RewriteProfileFile(read_only.path().c_str(), produce));
+    EXPECT_EQ(ReadFileText(read_only.path()), content);
+  }
+  const std::string missing_dir = dir.File("no-dir") + platform::kPathSeparator + "x.ini";
+  EXPECT_FALSE(platform::RewriteProfileFile(missing_dir.c_str(), produce));
+  fs::create_directory(dir.File("sub"));
+  EXPECT_FALSE(platform::RewriteProfileFile(dir.File("sub").c_str(), produce));
+  EXPECT_TRUE(fs::is_directory(dir.File("sub")));
+}
+
 TEST(ReplaceFile, CreatesOrReplacesWithExactlyTheBytes) {
   TempDir dir;
   const std::string file = dir.File("whole.bin");

@@ -132,7 +132,7 @@ int32_t IniFileComponent::CloseFile() {
 // applied on top of what it holds now instead of overwriting it.
 int32_t IniFileComponent::FlushCache() {
   if (load_failed_) return 0;
-  const bool written = platform::EditProfileFile(
+  const bool written = platform::RewriteProfileFile(
       file_name_, [this](std::string& content) { return EditForFlush(content); });
   if (!written) return 0;
   ClearCache();

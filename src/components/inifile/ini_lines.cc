@@ -1,5 +1,6 @@
 #include "components/inifile/ini_lines.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -77,13 +78,16 @@ void FillSectionRecord(std::string_view name, SectionNameRecord* record) {
 char* TextStore::Reserve(size_t n) {
   if (capacity_ - size_ < n) {
     const size_t wanted = std::max(size_ + n, capacity_ + capacity_ / 2);
-    std::unique_ptr<char[]> grown = std::make_unique<char[]>(wanted);
+    std::unique_ptr<char, Free> grown(static_cast<char*>(malloc(wanted)));
+    if (grown == nullptr) throw std::bad_alloc();
     if (size_ > 0) memcpy(grown.get(), data_.get(), size_);
     data_ = std::move(grown);
     capacity_ = wanted;
   }
   return data_.get() + size_;
 }
+
+void TextStore::Free::operator()(char* block) const { free(block); }
 
 size_t TextStore::Append(std::string_view text) {
   const size_t offset = size_;

@@ -102,7 +102,12 @@ class TextStore {
   }
 
  private:
-  std::unique_ptr<char[]> data_;
+  struct Free {
+    void operator()(char* block) const;
+  };
+  // Uninitialised memory: lines are read over it, and clearing megabytes
+  // first would cost the load as much as reading them.
+  std::unique_ptr<char, Free> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };

@@ -35,6 +35,16 @@ bool EditFile(const std::string& path, const std::function<bool(std::string& con
   return edited == content || replace::ReplaceLocked(target, edited, lock);
 }
 
+bool RewriteFile(const std::string& path, const std::function<bool(std::string& bytes)>& produce) {
+  if (path.empty()) return false;
+  std::string target;
+  if (!replace::ResolveLinks(path, &target)) return false;
+  replace::TargetLock lock;
+  if (!lock.Lock(target)) return false;
+  std::string bytes;
+  return produce(bytes) && replace::ReplaceLocked(target, bytes, lock);
+}
+
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value) {
   return EditProfileText(

@@ -16,6 +16,10 @@ namespace orvak::platform::profile {
 // writers in other threads and processes lose nothing.
 bool EditFile(const std::string& path, const std::function<bool(std::string& content)>& edit);
 
+// RewriteProfileFile (platform/profile.h) on the file at path, under the
+// same lock as EditFile, without reading the file first.
+bool RewriteFile(const std::string& path, const std::function<bool(std::string& bytes)>& produce);
+
 // Edits of the profile text model (profile_parser_posix.h) through
 // EditFile; the names must be trimmed, and for UpdateProfile storable. A
 // file starting with a UTF-16 byte order mark is refused (false).

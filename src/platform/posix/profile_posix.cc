@@ -164,6 +164,11 @@ bool EditProfileFile(const char* file, const std::function<bool(std::string& con
   return Rewrite([&] { return profile::EditFile(ProfilePath(file), edit); });
 }
 
+bool RewriteProfileFile(const char* file, const std::function<bool(std::string& bytes)>& produce) {
+  if (!produce) return false;
+  return Rewrite([&] { return profile::RewriteFile(ProfilePath(file), produce); });
+}
+
 void DropProfileCache() { profile::DropParsedCopies(); }
 
 }  // namespace orvak::platform

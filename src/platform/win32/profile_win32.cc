@@ -227,6 +227,17 @@ bool EditProfileFile(const char* file, const std::function<bool(std::string& con
   }
 }
 
+bool RewriteProfileFile(const char* file, const std::function<bool(std::string& bytes)>& produce) {
+  if (file == nullptr || *file == '\0' || !produce) return false;
+  try {
+    std::lock_guard<std::mutex> lock(g_edit_mutex);
+    std::string bytes;
+    return produce(bytes) && ReplaceFileContents(file, bytes);
+  } catch (...) {
+    return false;
+  }
+}
+
 // The system keeps no copies of ours to drop.
 void DropProfileCache() {}
 
