@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -52,12 +53,16 @@ std::string DirectoryWithSeparator(std::string_view path) {
 }
 
 std::string FromCommandLine(const std::string& name) {
-  if (name.empty() || IsRootedName(name)) return name;
+  std::string native = name;
+  // Windows users type either separator; the components split names at the
+  // last backslash, so a '/' after it would stay in the file name.
+  if (kWindowsNames) std::replace(native.begin(), native.end(), '/', '\\');
+  if (native.empty() || IsRootedName(native)) return native;
   std::error_code error;
   std::string directory = std::filesystem::current_path(error).string();
   if (error) Fail("cannot read the current directory: " + error.message());
   if (!directory.empty() && directory.back() != Separator()) directory += Separator();
-  return directory + name;
+  return directory + native;
 }
 
 int32_t ParseInt32(const std::string& text, const std::string& what) {

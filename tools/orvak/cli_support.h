@@ -37,7 +37,7 @@ class CommandError : public std::runtime_error {
 // components resolve a relative name against their root path, not the
 // current directory; a shell user means the current directory, so orvak
 // hands them a name rooted there. Names that are already rooted stay as
-// they are.
+// they are; on Windows '/' becomes '\'.
 std::string FromCommandLine(const std::string& name);
 
 // True when name is absolute by this platform's rules for the modules'
