@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <string.h>
+#include <errno.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +169,171 @@ TEST_P(KilledWriterTest, LeavesWholeFilesAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledWriterTest, ::testing::ValuesIn(kKillRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- What a replaced file keeps ---------------------------------------------
+
+struct Account {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;  // supplementary
+};
+
+// Runs write in a child process as account; its exit status (0: the write
+// succeeded).
+int WriteAs(const Account& account, const std::function<bool()>& write) {
+  return ExitStatusOf(Spawn([&] {
+    if (setgroups(account.groups.size(), account.groups.data()) != 0 ||
+        setresgid(account.gid, account.gid, account.gid) != 0 ||
+        setresuid(account.uid, account.uid, account.uid) != 0) {
+      return 3;
+    }
+    return write() ? 0 : 1;
+  }));
+}
+
+gid_t GroupId(const char* name, gid_t fallback) {
+  const struct group* entry = getgrnam(name);
+  return entry != nullptr ? entry->gr_gid : fallback;
+}
+
+uid_t UserId(const char* name, uid_t fallback) {
+  const struct passwd* entry = getpwnam(name);
+  return entry != nullptr ? entry->pw_uid : fallback;
+}
+
+struct Accounts {
+  gid_t daemon_group = GroupId("daemon", 1);
+  uid_t nobody = UserId("nobody", 65534);
+  gid_t nogroup = GroupId("nogroup", 65534);
+  Account root{0, 0, {0}};
+  Account member{nobody, nogroup, {nogroup, daemon_group}};
+  // A second member of the group, with no account of its own.
+  Account other_member{nobody - 1, nogroup, {nogroup, daemon_group}};
+  Account outsider{nobody, nogroup, {nogroup}};
+};
+
+const Accounts& Users() {
+  static const Accounts accounts;
+  return accounts;
+}
+
+// A file (owner, group, mode) in a directory (group, mode) rewritten by
+// writers one after the other; what the file is afterwards.
+struct OwnershipRow {
+  const char* name;
+  gid_t directory_group;
+  mode_t directory_mode;
+  uid_t file_owner;
+  gid_t file_group;
+  mode_t file_mode;
+  std::vector<Account> writers;
+  uid_t owner_after;
+  gid_t group_after;
+};
+
+void PrintTo(const OwnershipRow& row, std::ostream* out) { *out << row.name; }
+
+std::vector<OwnershipRow> OwnershipRows() {
+  const Accounts& u = Users();
+  return {
+      // Only a privileged writer can give the file away; a member of the
+      // file's group keeps the group, so the group's next writer may write.
+      {"GroupMembersKeepTheGroup", 0, 0777, 0, u.daemon_group, 0664, {u.member, u.other_member},
+       u.other_member.uid, u.daemon_group},
+      {"PrivilegedWriterKeepsOwnerAndGroup", 0, 0755, 1, u.daemon_group, 0640, {u.root}, 1,
+       u.daemon_group},
+      // A set-group-ID directory gives new files its group; the replacement
+      // keeps the file's.
+      {"SetGroupIdDirectoryDoesNotChangeTheGroup", u.daemon_group, 02775, 0, 0, 0644, {u.root}, 0,
+       0},
+      // Neither owner nor group can be kept: the file becomes the writer's,
+      // as any file it creates.
+      {"OutsiderMakesTheFileItsOwn", 0, 0777, 0, u.daemon_group, 0666, {u.outsider}, u.nobody,
+       u.nogroup},
+  };
+}
+
+class OwnershipTest : public ::testing::TestWithParam<OwnershipRow> {};
+
+TEST_P(OwnershipTest, ReplacementKeepsWhatTheWriterMayKeep) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can set up other users' files";
+  const OwnershipRow& row = GetParam();
+  TempDir base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  const std::string directory = base.File("shared");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  ASSERT_EQ(chown(directory.c_str(), 0, row.directory_group), 0);
+  ASSERT_EQ(chmod(directory.c_str(), row.directory_mode), 0);
+  const std::string file = directory + "/x.ini";
+  ASSERT_TRUE(platform::ReplaceFileContents(file.c_str(), "[S]\r\nk=0\r\n"));
+  ASSERT_EQ(chown(file.c_str(), row.file_owner, row.file_group), 0);
+  ASSERT_EQ(chmod(file.c_str(), row.file_mode), 0);
+
+  for (size_t w = 0; w < row.writers.size(); ++w) {
+    const std::string value = std::to_string(w + 1);
+    EXPECT_EQ(WriteAs(row.writers[w],
+                      [&] { return WriteProfileString("S", "k", value.c_str(), file.c_str()); }),
+              0)
+        << "writer " << w;
+    EXPECT_EQ(ReadFileText(file), "[S]\r\nk=" + value + "\r\n") << "writer " << w;
+  }
+  struct stat after;
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, row.owner_after);
+  EXPECT_EQ(after.st_gid, row.group_after);
+  EXPECT_EQ(after.st_mode & 07777, row.file_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OwnershipTest, ::testing::ValuesIn(OwnershipRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An access ACL as the kernel stores it (system.posix_acl_access): the
+// owner rw, user 1 r, the owning group r, mask rw, others r.
+std::string AccessAcl() {
+  struct Entry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+  };
+  constexpr uint32_t kVersion = 2;
+  constexpr uint32_t kNoId = UINT32_MAX;
+  const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, 1},     {0x04, 4, kNoId},
+                           {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+  std::string acl(reinterpret_cast<const char*>(&kVersion), sizeof(kVersion));
+  acl.append(reinterpret_cast<const char*>(entries), sizeof(entries));
+  return acl;
+}
+
+std::string AttributeOf(const std::string& file, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = getxattr(file.c_str(), name, value.data(), value.size());
+  if (size < 0) return "<none>";
+  value.resize(static_cast<size_t>(size));
+  return value;
+}
+
+TEST(ReplaceFileAttributes, ExtendedAttributesAndAclSurviveARewrite) {
+  TempDir dir;
+  const std::string file = dir.Write("x.ini", "[S]\r\nk=0\r\n");
+  const std::string acl = AccessAcl();
+  const std::pair<const char*, std::string> attributes[] = {
+      {"user.orvak.note", std::string("kept\0bytes", 10)},
+      {"system.posix_acl_access", acl},
+  };
+  for (const auto& [name, value] : attributes) {
+    if (setxattr(file.c_str(), name, value.data(), value.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system keeps no " << name << ": " << strerror(errno);
+    }
+  }
+  struct stat before;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  ASSERT_TRUE(WriteProfileString("S", "k", "1", file.c_str()));
+  EXPECT_EQ(ReadFileText(file), "[S]\r\nk=1\r\n");
+  for (const auto& [name, value] : attributes) EXPECT_EQ(AttributeOf(file, name), value) << name;
+  struct stat after;
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
 
 }  // namespace
 }  // namespace orvak::testing
