@@ -1,6 +1,7 @@
 // What a Linux file replacement keeps and leaves behind: a writer killed at
-// any moment leaves the old or the new whole file and no other name, and a
-// replaced file keeps its group, extended attributes and ACL.
+// any moment leaves the old or the new whole file and no other name (also
+// where the file system has no unnamed temporary files), and a replaced
+// file keeps its group, extended attributes and ACL.
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -22,9 +23,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/posix/system_calls_posix.h"
 #include "platform/profile.h"
 #include "platform/replace_file.h"
 #include "profile_test_support.h"
+#include "replace_fault_check.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -53,15 +56,17 @@ int ExitStatusOf(pid_t pid) {
 // done, then goes on writing until it is killed.
 struct KillRow {
   const char* name;
+  // The file system refuses unnamed temporary files: the writer names its
+  // temporary file from the start.
+  bool named_temp;
+  int kills;
   // Prepares the directory before each writer.
   void (*prepare)(const TempDir& dir);
   // The writer's i-th write (from 0).
   bool (*write)(const TempDir& dir, long i);
   // What is wrong with the directory after a kill ("" when nothing).
-  std::string (*check)(const TempDir& dir);
+  std::string (*check)(const TempDir& dir, bool named_temp);
 };
-
-constexpr int kKills = 200;
 
 std::string FixedContent() {
   std::string content = "[S]\r\n";
@@ -82,7 +87,7 @@ bool WriteCounter(const TempDir& dir, long i) {
 // writer, holding the lock, removes it.
 constexpr char kPendingName[] = ".x.ini.orvak-tmp";
 
-std::string CheckCountedFile(const TempDir& dir) {
+std::string CheckCountedFile(const TempDir& dir, bool /*named_temp*/) {
   static const std::string kFixed = FixedContent();
   static const std::regex kCounter("(counter=[0-9]+\r\n)?");
   const std::string content = ReadFileText(dir.File("x.ini"));
@@ -108,10 +113,14 @@ bool WriteNewFile(const TempDir& dir, long i) {
 }
 
 // Every write made a file that did not exist: each is there whole or not
-// at all, and nothing else is.
-std::string CheckNewFiles(const TempDir& dir) {
+// at all, and nothing else is. A named temporary file is the one exception:
+// the last writer's may be left, for the next writer of that file.
+std::string CheckNewFiles(const TempDir& dir, bool named_temp) {
   static const std::regex kNewName("new[0-9]+\\.ini");
+  static const std::regex kPendingNewName("\\.new[0-9]+\\.ini\\.orvak-tmp");
+  int pending = 0;
   for (const std::string& name : DirectoryNames(dir.path())) {
+    if (named_temp && std::regex_match(name, kPendingNewName) && ++pending == 1) continue;
     if (!std::regex_match(name, kNewName)) return "left behind: " + name;
     if (ReadFileText(dir.File(name)) != "[S]\r\nk=v\r\n") return name + " is not whole";
   }
@@ -121,9 +130,16 @@ std::string CheckNewFiles(const TempDir& dir) {
 void PrintTo(const KillRow& row, std::ostream* out) { *out << row.name; }
 
 constexpr KillRow kKillRows[] = {
-    {"ExistingFile", &WriteFixed, &WriteCounter, &CheckCountedFile},
-    {"FirstWrites", &EmptyDirectory, &WriteNewFile, &CheckNewFiles},
+    {"ExistingFile", false, 200, &WriteFixed, &WriteCounter, &CheckCountedFile},
+    {"FirstWrites", false, 200, &EmptyDirectory, &WriteNewFile, &CheckNewFiles},
+    {"ExistingFileNamedTemp", true, 100, &WriteFixed, &WriteCounter, &CheckCountedFile},
+    {"FirstWritesNamedTemp", true, 100, &EmptyDirectory, &WriteNewFile, &CheckNewFiles},
 };
+
+// Makes this thread's replacements find no unnamed temporary files.
+void RefuseUnnamedTempFiles(bool refuse) {
+  platform::sys::RefuseCalls(refuse ? "open_unnamed" : nullptr, EOPNOTSUPP);
+}
 
 class KilledWriterTest : public ::testing::TestWithParam<KillRow> {};
 
@@ -135,12 +151,13 @@ TEST_P(KilledWriterTest, LeavesWholeFilesAndNothingElse) {
   // fall on every step of the next few writes.
   std::uniform_int_distribution<int> microseconds(0, 30000);
   int pending_seen = 0;
-  for (int round = 0; round < kKills; ++round) {
+  for (int round = 0; round < row.kills; ++round) {
     row.prepare(dir);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t writer = Spawn([&] {
       close(ready[0]);
+      RefuseUnnamedTempFiles(row.named_temp);
       for (long i = 0;; ++i) {
         if (!row.write(dir, i)) return 1;
         if (i == 0 && write(ready[1], "w", 1) != 1) return 1;
@@ -155,19 +172,41 @@ TEST_P(KilledWriterTest, LeavesWholeFilesAndNothingElse) {
     kill(writer, SIGKILL);
     ASSERT_EQ(ExitStatusOf(writer), -1) << "the writer failed on its own";
     ASSERT_TRUE(started);
-    const std::string wrong = row.check(dir);
+    const std::string wrong = row.check(dir, row.named_temp);
     ASSERT_EQ(wrong, "") << "kill " << round << ", seed "
                          << ::testing::UnitTest::GetInstance()->random_seed();
     if (std::filesystem::exists(dir.File(kPendingName))) ++pending_seen;
   }
-  // A name left between link and rename is the next writer's to remove.
-  ASSERT_TRUE(row.write(dir, kKills));
+  // A temporary name left behind is the next writer's to remove.
+  RefuseUnnamedTempFiles(row.named_temp);
+  const bool written = row.write(dir, row.kills);
+  RefuseUnnamedTempFiles(false);
+  ASSERT_TRUE(written);
   const std::vector<std::string> names = DirectoryNames(dir.path());
   EXPECT_EQ(std::count(names.begin(), names.end(), kPendingName), 0);
   RecordProperty("pending_name_after_kill", pending_seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledWriterTest, ::testing::ValuesIn(kKillRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file system without unnamed temporary files: the replacement writes a
+// named one, and every failed call still leaves the old file and nothing
+// else.
+class NamedTempFaultTest : public ::testing::TestWithParam<FaultRow> {
+ protected:
+  NamedTempFaultTest() { RefuseUnnamedTempFiles(true); }
+  ~NamedTempFaultTest() override {
+    RefuseUnnamedTempFiles(false);
+    platform::FailReplaceSystemCall(0);
+  }
+};
+
+TEST_P(NamedTempFaultTest, EveryFailedCallLeavesTheOldFileAndNothingElse) {
+  ExpectEveryFailedCallLeavesTheOldFile(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NamedTempFaultTest, ::testing::ValuesIn(kFaultRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- What a replaced file keeps ---------------------------------------------

@@ -123,7 +123,7 @@ class NewFile {
   bool Create() {
     const mode_t mode = lock_.exists() ? S_IRUSR | S_IWUSR : 0666;
     const std::string directory = DirectoryOf(target_);
-    fd_.Reset(Call(Calls().open, directory.empty() ? "." : directory.c_str(),
+    fd_.Reset(Call(Calls().open_unnamed, directory.empty() ? "." : directory.c_str(),
                    O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd_.get() >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
