@@ -9,11 +9,12 @@
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/static_tls.h"
 
 namespace orvak::platform {
 namespace {
 
-thread_local uint32_t t_last_error = 0;
+thread_local uint32_t t_last_error ORVAK_STATIC_TLS = 0;
 
 // Records the error of the call that just failed; every caller passes
 // errno read on the line after that call (or its own code).

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
 #include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,22 +23,8 @@ constexpr SystemCallTable kCalls = {
     {"rename", &::rename},       {"unlink", &::unlink},
 };
 
-struct Refusal {
-  const char* name = nullptr;
-  int error = 0;
-};
-
-thread_local Refusal t_refusal;
-
 }  // namespace
 
 const SystemCallTable& Calls() { return kCalls; }
-
-void RefuseCalls(const char* name, int error) { t_refusal = Refusal{name, error}; }
-
-int RefusalOf(const char* name) {
-  const Refusal& refusal = t_refusal;
-  return refusal.name != nullptr && strcmp(refusal.name, name) == 0 ? refusal.error : 0;
-}
 
 }  // namespace orvak::platform::sys

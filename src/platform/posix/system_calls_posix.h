@@ -41,14 +41,6 @@ struct SystemCallTable {
 
 const SystemCallTable& Calls();
 
-// For tests: every later call of this thread through the entry named name
-// fails with error, without being made and without being counted, as on a
-// system that refuses it; a null name ends it.
-void RefuseCalls(const char* name, int error);
-
-// The error that RefuseCalls set for the call of that name (0: none).
-int RefusalOf(const char* name);
-
 // Makes the call of the table entry, unless a test made it fail: then -1
 // and errno EIO, as a failing disk would give, or the error of a refusal.
 template <typename Function, typename... Args>
