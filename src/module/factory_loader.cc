@@ -82,7 +82,7 @@ IComponent* ObtainFromFactory(const char* registry_path, uint32_t component_id,
 
 FactoryHolder::FactoryHolder() {
   component_ = AsInterface<IComponentFactory>(
-      ObtainFromFactory(RegistryPath(), ID_COMPONENT_FACTORY, 1, &factory_));
+      ObtainFromFactory(RegistryPath().text, ID_COMPONENT_FACTORY, 1, &factory_));
 }
 
 }  // namespace orvak

@@ -154,7 +154,7 @@ TEST_F(ModuleHostTest, RegistryPathKeepsAtMost259Characters) {
   for (const Case& c : cases) {
     SetDLLRegistry("previous");
     EXPECT_EQ(SetDLLRegistry(c.null_path ? nullptr : c.path.c_str()), 0) << c.name;
-    EXPECT_EQ(std::string(RegistryPath()), c.expected) << c.name;
+    EXPECT_EQ(std::string(RegistryPath().text), c.expected) << c.name;
   }
 }
 
