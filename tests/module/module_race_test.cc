@@ -123,25 +123,29 @@ TEST_F(ModuleRaceTest, RegistryPathReadersGetAWholePath) {
   const HostedModule& module = Module();
   const std::string paths[] = {std::string(200, 'a') + ".ini", std::string(120, 'b') + ".ini",
                                ""};
-  constexpr int kSettings = 3000;
   constexpr int kReadersPerWorker = 200;
-  std::atomic<bool> setting{true};
+  constexpr int kReadsPerComponent = 20;
+  std::atomic<int> readers_left{kWorkers - 1};
   std::atomic<int> torn{0};
   std::vector<std::thread> threads;
   threads.emplace_back([&] {
-    for (int i = 0; i < kSettings; ++i) module.set_registry(paths[i % 3].c_str());
-    setting = false;
+    for (int i = 0; readers_left.load() > 0; ++i) module.set_registry(paths[i % 3].c_str());
   });
   for (int worker = 0; worker < kWorkers - 1; ++worker) {
     threads.emplace_back([&] {
-      for (int i = 0; i < kReadersPerWorker || setting.load(); ++i) {
+      for (int i = 0; i < kReadersPerWorker; ++i) {
         ITextFile* text_file = module.CreateTextFile();
         if (text_file == nullptr) continue;
-        char buffer[260] = {};
-        text_file->GetRegistryPath(nullptr, buffer, sizeof(buffer));
-        if (buffer != paths[0] && buffer != paths[1] && buffer != paths[2]) torn.fetch_add(1);
+        // Several reads between two calls that take the module lock, so
+        // that a read is not ordered before the next rewrite by that lock.
+        for (int read = 0; read < kReadsPerComponent; ++read) {
+          char buffer[260] = {};
+          text_file->GetRegistryPath(nullptr, buffer, sizeof(buffer));
+          if (buffer != paths[0] && buffer != paths[1] && buffer != paths[2]) torn.fetch_add(1);
+        }
         text_file->Release(0);  // may empty the map and ask for the unload
       }
+      readers_left.fetch_sub(1);
     });
   }
   for (std::thread& thread : threads) thread.join();
