@@ -75,16 +75,21 @@ class ModuleRaceTest : public ::testing::Test {
 TEST_F(ModuleRaceTest, AutoReleaseHandsComponentsOverToTheMassRelease) {
   const HostedModule& module = Module();
   testing::TempDir dir;
-  constexpr int kRounds = 150;
+  constexpr int kRounds = 100;
   std::atomic<int> workers_left{kWorkers};
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
+  // One file per round: a handed-over component keeps its file open until
+  // the mass release closes it, and Windows lets no second writer open it.
+  auto file_of = [&dir](int worker, int round) {
+    return dir.File("w" + std::to_string(worker) + "_" + std::to_string(round) + ".txt");
+  };
   for (int worker = 0; worker < kWorkers; ++worker) {
-    const std::string file = dir.File("worker" + std::to_string(worker) + ".txt");
-    threads.emplace_back([&, file] {
+    threads.emplace_back([&, worker] {
       for (int round = 0; round < kRounds; ++round) {
         ITextFile* text_file = module.CreateTextFile();
-        if (text_file == nullptr || text_file->OpenWrite(file.c_str(), 1) != 1 ||
+        if (text_file == nullptr ||
+            text_file->OpenWrite(file_of(worker, round).c_str(), 0) != 1 ||
             text_file->WriteLine("line") != 1) {
           failures.fetch_add(1);
           if (text_file != nullptr) text_file->Release(0);
@@ -109,9 +114,9 @@ TEST_F(ModuleRaceTest, AutoReleaseHandsComponentsOverToTheMassRelease) {
   EXPECT_EQ(module.can_unload(), 1);
   // Every line reached its file: the handed-over components were closed.
   for (int worker = 0; worker < kWorkers; ++worker) {
-    const std::string text =
-        testing::ReadFileText(dir.File("worker" + std::to_string(worker) + ".txt"));
-    EXPECT_EQ(text.size(), static_cast<size_t>(kRounds) * strlen("line\r\n")) << worker;
+    for (int round = 0; round < kRounds; ++round) {
+      ASSERT_EQ(testing::ReadFileText(file_of(worker, round)), "line\r\n") << worker << " " << round;
+    }
   }
 }
 
