@@ -17,15 +17,18 @@ using ModuleHandle = void*;
 extern const char kFactoryModuleName[];
 extern const char kUtilModuleName[];
 
-// LoadLibraryA: loads path (adding one reference) and returns its handle, or
-// null. Linux: resolves all symbols at once and keeps them local.
-ModuleHandle LoadModule(const char* path);
+// Why a LoadModule call failed, in the system's own words: dlerror() on
+// Linux; on Windows the message of GetLastError() followed by its number, as
+// in "The specified module could not be found. (error 126)". Always
+// terminated; cut to fit; empty after a successful load.
+struct ModuleLoadError {
+  char reason[512];
+};
 
-// LoadModule that, when it fails, also tells why: the system's own text
-// (dlerror on Linux; the GetLastError code and its system message on
-// Windows), cut to capacity - 1 characters and terminated. reason is left
-// as it was on success, or when it is null or capacity is 0 or less.
-ModuleHandle LoadModuleWithReason(const char* path, char* reason, int capacity);
+// LoadLibraryA: loads path (adding one reference) and returns its handle, or
+// null. Linux: resolves all symbols at once and keeps them local. When error
+// is given it receives the reason of a failure (and is emptied on success).
+ModuleHandle LoadModule(const char* path, ModuleLoadError* error = nullptr);
 
 // GetModuleHandleA: the handle of the module named name (its file name, or
 // soname on Linux) only if it is already loaded; never loads it and adds no

@@ -47,11 +47,10 @@ Host::Host(std::string module_path, Configuration configuration)
 
 bool Host::LoadModule(std::string* reason) {
   if (create_ != nullptr) return true;
-  char why[512] = {};
-  if (module_ == nullptr)
-    module_ = platform::LoadModuleWithReason(module_path_.c_str(), why, sizeof(why));
+  platform::ModuleLoadError error;
+  if (module_ == nullptr) module_ = platform::LoadModule(module_path_.c_str(), &error);
   if (module_ == nullptr) {
-    *reason = why;
+    *reason = error.reason;
     return false;
   }
   auto set_registry = Export<OrvakSetDLLRegistryFn>(module_, "SetDLLRegistry");
@@ -90,10 +89,10 @@ IComponent* Host::RequireCreated(IComponent* component, uint32_t id) {
 }
 
 IComponentFactory* Host::LoadFactory(const std::string& path, std::string* reason) {
-  char why[512] = {};
-  void* module = platform::LoadModuleWithReason(path.c_str(), why, sizeof(why));
+  platform::ModuleLoadError error;
+  void* module = platform::LoadModule(path.c_str(), &error);
   if (module == nullptr) {
-    *reason = why;
+    *reason = error.reason;
     return nullptr;
   }
   auto create = Export<OrvakCreateComponentFn>(module, "CreateComponent");

@@ -52,9 +52,9 @@ std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
 // Why the module at path does not load, in the system's words ("" when it
 // does).
 std::string LoadProblem(const std::string& path) {
-  char reason[512] = {};
-  void* module = platform::LoadModuleWithReason(path.c_str(), reason, sizeof(reason));
-  if (module == nullptr) return reason;
+  platform::ModuleLoadError error;
+  void* module = platform::LoadModule(path.c_str(), &error);
+  if (module == nullptr) return error.reason;
   platform::UnloadModule(module);
   return std::string();
 }

@@ -27,32 +27,30 @@ ModuleHandle HandleOfLoaded(const char* name) {
   return handle;
 }
 
-void Explain(const char* text, char* reason, int capacity) {
-  if (reason != nullptr && capacity > 0)
-    snprintf(reason, static_cast<size_t>(capacity), "%s", text);
+void SetReason(ModuleLoadError* error, const char* reason) {
+  if (error != nullptr) snprintf(error->reason, sizeof(error->reason), "%s", reason);
 }
 
 }  // namespace
 
-ModuleHandle LoadModule(const char* path) { return LoadModuleWithReason(path, nullptr, 0); }
-
-ModuleHandle LoadModuleWithReason(const char* path, char* reason, int capacity) {
+ModuleHandle LoadModule(const char* path, ModuleLoadError* error) {
+  SetReason(error, "");
   if (path == nullptr || *path == '\0') {
-    Explain("no module path", reason, capacity);
+    SetReason(error, "no module path");
     return nullptr;
   }
   // A bare file name goes through the system's library search, as with
   // LoadLibraryA; the configuration chain always hands over a full path.
   const NativePath native(path);
   if (!native.ok()) {
-    Explain("module path too long", reason, capacity);
+    SetReason(error, "the module path is too long");
     return nullptr;
   }
   ModuleHandle handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    // dlerror's text belongs to this thread until its next dl call: read it now.
-    const char* text = dlerror();
-    Explain(text != nullptr ? text : "unknown reason", reason, capacity);
+    // Read at once, and always, so that the next caller starts clean.
+    const char* reason = dlerror();
+    SetReason(error, reason != nullptr ? reason : "unknown dlopen failure");
   }
   return handle;
 }

@@ -2,9 +2,9 @@
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
-#include <stdio.h>
-#include <string.h>
 #include <windows.h>
+
+#include <stdio.h>
 
 namespace orvak::platform {
 
@@ -13,32 +13,39 @@ const char kUtilModuleName[] = "OrvUtil.dll";
 
 namespace {
 
-// "error <code>: <the system's message>", without the message's line break.
-void Explain(DWORD code, char* reason, int capacity) {
-  if (reason == nullptr || capacity <= 0) return;
-  char message[512] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                 message, sizeof(message), nullptr);
-  size_t length = strlen(message);
+// The system's message for code, without its line end, and the number.
+void DescribeError(DWORD code, ModuleLoadError* error) {
+  char message[400] = "";
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, message, sizeof(message), nullptr);
   while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' ||
                         message[length - 1] == ' ')) {
     message[--length] = '\0';
   }
-  snprintf(reason, static_cast<size_t>(capacity), "error %lu: %s", static_cast<unsigned long>(code),
-           length > 0 ? message : "no system message");
+  const unsigned long number = code;
+  if (length > 0) {
+    snprintf(error->reason, sizeof(error->reason), "%s (error %lu)", message, number);
+  } else {
+    snprintf(error->reason, sizeof(error->reason), "error %lu", number);
+  }
 }
 
 }  // namespace
 
-ModuleHandle LoadModule(const char* path) { return LoadModuleWithReason(path, nullptr, 0); }
-
-ModuleHandle LoadModuleWithReason(const char* path, char* reason, int capacity) {
-  if (path == nullptr || *path == '\0') {
-    if (reason != nullptr && capacity > 0) snprintf(reason, capacity, "%s", "no module path");
-    return nullptr;
+ModuleHandle LoadModule(const char* path, ModuleLoadError* error) {
+  ModuleLoadError unused;
+  ModuleLoadError& out = error != nullptr ? *error : unused;
+  out.reason[0] = '\0';
+  // An empty name is no module, whatever LoadLibraryA would search for.
+  const bool named = path != nullptr && *path != '\0';
+  HMODULE module = named ? LoadLibraryA(path) : nullptr;
+  if (module == nullptr) {
+    if (named) {
+      DescribeError(GetLastError(), &out);
+    } else {
+      snprintf(out.reason, sizeof(out.reason), "no module path");
+    }
   }
-  HMODULE module = LoadLibraryA(path);
-  if (module == nullptr) Explain(GetLastError(), reason, capacity);
   return module;
 }
 
