@@ -637,6 +637,13 @@ bool EditToNew(const char* file) {
   });
 }
 
+bool RewriteToNew(const char* file) {
+  return platform::RewriteProfileFile(file, [](std::string& bytes) {
+    bytes = kNewContent;
+    return true;
+  });
+}
+
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
 constexpr FaultRow kFaultRows[] = {
@@ -644,6 +651,8 @@ constexpr FaultRow kFaultRows[] = {
     {"ReplaceMissing", false, &ReplaceWhole},
     {"EditExisting", true, &EditToNew},
     {"EditMissing", false, &EditToNew},
+    {"RewriteExisting", true, &RewriteToNew},
+    {"RewriteMissing", false, &RewriteToNew},
 };
 
 class ReplaceFaultTest : public ::testing::TestWithParam<FaultRow> {
