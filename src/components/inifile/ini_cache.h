@@ -38,10 +38,10 @@ namespace orvak::ini {
 
 // One non-blank line of a section (or before the first header).
 struct CachedLine {
-  uint32_t offset = 0;       // in the text store
-  uint32_t length : 30;      // bytes, without a line end
-  uint32_t written : 1;      // set by the store: key and value as given
-  uint32_t removed : 1;      // deleted; kept so that positions stay
+  uint32_t offset = 0;         // in the text store
+  uint32_t length : 30;        // bytes, without a line end
+  uint32_t written : 1;        // set by the store: key and value as given
+  uint32_t removed : 1;        // deleted; kept so that positions stay
   uint32_t next_same_key = 0;  // the index's chain (see KeyIndex)
 
   CachedLine() : length(0), written(0), removed(0) {}
