@@ -4,6 +4,9 @@
 // round trip of random files.
 #include <stdint.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -284,6 +287,63 @@ TEST_F(IniCacheTest, AFailedFlushLeavesTheFile) {
   EXPECT_EQ(store_->CloseFile(), 0);
   std::filesystem::permissions(file_, std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=1\r\n");
+}
+
+// The cache's key index against a pass over the records in order: random
+// reads, writes and deletions of keys that differ in case and surrounding
+// spaces, in a section that holds some of them more than once, give the
+// first matching record's answer every time.
+TEST_F(IniCacheTest, KeyLookupsMatchAPassInOrder) {
+  struct Record {
+    std::string key;  // as matched: trimmed, lower case
+    std::string value;
+  };
+  const auto matched = [](std::string key) {
+    key = key.substr(key.find_first_not_of(' '));
+    key = key.substr(0, key.find_last_not_of(' ') + 1);
+    for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return key;
+  };
+  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+  const char* const spellings[] = {"k%d", "K%d", " k%d ", "k%d  "};
+  std::string content = "[Main]\r\n";
+  std::vector<Record> model;
+  for (int i = 0; i < 400; ++i) {
+    char key[16];
+    snprintf(key, sizeof(key), spellings[i % 4], std::uniform_int_distribution<int>(0, 99)(random));
+    content += std::string(key) + "=v" + std::to_string(i) + "\r\n";
+    model.push_back({matched(key), "v" + std::to_string(i)});
+  }
+  LoadText(content);
+  for (int step = 0; step < 3000; ++step) {
+    char key[16];
+    snprintf(key, sizeof(key), spellings[step % 4],
+             std::uniform_int_distribution<int>(0, 119)(random));
+    const std::string wanted = matched(key);
+    auto first = std::find_if(model.begin(), model.end(),
+                              [&](const Record& record) { return record.key == wanted; });
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+      case 0:
+        ASSERT_EQ(Value(key), first != model.end() ? first->value : "<none>") << step;
+        break;
+      case 1: {
+        const std::string value = "w" + std::to_string(step);
+        ASSERT_EQ(store_->WriteString(key, value.c_str()), 1);
+        if (first != model.end()) {
+          first->value = value;
+        } else {
+          model.push_back({wanted, value});
+        }
+        break;
+      }
+      default:
+        ASSERT_EQ(store_->DeleteKey(nullptr, nullptr, key), first != model.end() ? 1 : 0) << step;
+        if (first != model.end()) model.erase(first);
+        break;
+    }
+  }
+  ASSERT_EQ(store_->EnumKeys(file_.c_str(), "Main", nullptr, 0),
+            static_cast<int32_t>(model.size()));
 }
 
 // Random files of headers (repeated ones too), records, comments, blank and
