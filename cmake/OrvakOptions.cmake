@@ -26,10 +26,17 @@ if(ORVAK_PLATFORM STREQUAL "win32")
   # Link the runtime in, so that Wine needs no MinGW DLLs.
   target_link_options(orvak_options INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
+if(ORVAK_SANITIZE AND ORVAK_SANITIZE_THREAD)
+  message(FATAL_ERROR "ORVAK_SANITIZE and ORVAK_SANITIZE_THREAD exclude each other")
+endif()
 if(ORVAK_SANITIZE)
   target_compile_options(orvak_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(orvak_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ORVAK_SANITIZE_THREAD)
+  target_compile_options(orvak_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(orvak_options INTERFACE -fsanitize=thread)
 endif()
 
 # The platform's process attach/detach entry, compiled into each module.

@@ -29,31 +29,62 @@ function(_orvak_record_test_sources)
   endforeach()
 endfunction()
 
-# _orvak_register_test(<name> [<environment entries>...])
-function(_orvak_register_test name)
+set_property(GLOBAL PROPERTY ORVAK_CONCURRENCY_PROGRAMS "")
+
+# _orvak_register_test(<name> <concurrency filter> [<environment entries>...])
+# Native builds give the cases that match the concurrency filter (a
+# GoogleTest filter, or empty) the ctest label "concurrency".
+function(_orvak_register_test name concurrency)
   set(environment ${ARGN})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     list(APPEND environment "WINEDEBUG=-all" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
   else()
-    # The list travels through the discovery script as one value.
+    # The list travels through the discovery script as one value; an empty
+    # one is left out, or the next property name would become its value.
     string(REPLACE ";" "\\;" environment "${environment}")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+    set(properties TIMEOUT 600)
+    if(NOT environment STREQUAL "")
+      list(APPEND properties ENVIRONMENT "${environment}")
+    endif()
+    if(concurrency STREQUAL "")
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${concurrency}"
+        PROPERTIES ${properties} LABELS concurrency)
+      if(NOT concurrency STREQUAL "*")
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${concurrency}"
+          PROPERTIES ${properties})
+      endif()
+      set_property(GLOBAL APPEND PROPERTY ORVAK_CONCURRENCY_PROGRAMS ${name})
+    endif()
   endif()
 endfunction()
 
 # orvak_add_gtest(<name> SOURCES <files...> [LIBS <targets...>]
-#                 [ENVIRONMENT <VAR=value>...])
+#                 [ENVIRONMENT <VAR=value>...] [CONCURRENCY <gtest filter>])
+# CONCURRENCY names the cases that run threads or processes against shared
+# state ("*" for all): they carry the label "concurrency", which the
+# ThreadSanitizer build runs.
 function(orvak_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "CONCURRENCY" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   orvak_find_gtest()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock orvak_options
                         orvak_test_support)
   _orvak_record_test_sources(${ARG_SOURCES})
-  _orvak_register_test(${name} ${ARG_ENVIRONMENT})
+  _orvak_register_test(${name} "${ARG_CONCURRENCY}" ${ARG_ENVIRONMENT})
+endfunction()
+
+# concurrency_tests: builds only the programs with concurrency cases (and
+# what they load), for the ThreadSanitizer build.
+function(orvak_add_concurrency_target)
+  get_property(programs GLOBAL PROPERTY ORVAK_CONCURRENCY_PROGRAMS)
+  add_custom_target(concurrency_tests)
+  if(programs)
+    add_dependencies(concurrency_tests ${programs})
+  endif()
 endfunction()
 
 # orvak_add_program_test(<name> SOURCES <files...> [LIBS <targets...>])

@@ -83,9 +83,11 @@ IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
     return nullptr;
   }
 
-  platform::ModuleHandle module = platform::LoadModule(module_path);
+  platform::ModuleLoadError load_error;
+  platform::ModuleHandle module = platform::LoadModule(module_path, &load_error);
   if (module == nullptr) {
-    DebugPrint("OrvFact[Error]: cannot load %s for component %u\n", module_path, component_id);
+    DebugPrint("OrvFact[Error]: cannot load %s for component %u: %s\n", module_path, component_id,
+               load_error.reason);
     return nullptr;
   }
   auto create =
@@ -141,10 +143,9 @@ int32_t ComponentFactory::Reserved9() { return 0; }
 
 int32_t ComponentFactory::RequestUnload(OrvakModuleHandle module) {
   if (module == nullptr) return 0;
-  if (!modules_.RequestUnload(module)) {
-    DebugPrint("OrvFact: unload request ignored (not a module the factory loaded)\n");
-    return 0;
-  }
+  // A module the host loaded itself asks too, each time its last component
+  // goes; that is expected, so it is refused quietly.
+  if (!modules_.RequestUnload(module)) return 0;
   DebugPrint("OrvFact: unload request recorded\n");
   return 1;
 }

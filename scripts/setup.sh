@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what this project needs on Debian 12 and is missing.
 #   scripts/setup.sh          native build (compilers, CMake, Ninja, GoogleTest,
-#                             Google Benchmark, OpenSSL; inih for the cache
-#                             benchmark only)
+#                             Google Benchmark, OpenSSL, the ThreadSanitizer
+#                             runtime; inih for the cache benchmark only)
 #   scripts/setup.sh --all    also the Windows cross compilers and Wine
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev binutils libinih-dev)
+          libbenchmark-dev binutils libtsan2 libinih-dev)
 if [[ "${1:-}" == "--all" ]]; then
   packages+=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64
              binutils-mingw-w64-i686 wine wine64)

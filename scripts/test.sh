@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native debug build (AddressSanitizer + UBSan) with its
-# tests, the Windows x86_64 build with its tests under Wine, and the Windows
-# i686 build, compiled, linked and its exports checked.
+# tests, the concurrency tests again under ThreadSanitizer, the Windows x86_64
+# build with its tests under Wine, and the Windows i686 build, compiled,
+# linked and its exports checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,12 @@ echo "== native debug build (ASan + UBSan)"
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug
+
+echo "== native ThreadSanitizer build, concurrency tests"
+# Builds only the programs whose cases carry the label "concurrency".
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 
 echo "== Windows x86_64 build, tests under Wine"
 cmake --preset win64

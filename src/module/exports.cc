@@ -14,7 +14,8 @@ namespace {
 
 void ReportCreationFailure(const char* reason, uint32_t component_id, uint32_t creator_id) {
   DebugPrint("%s", reason);
-  DebugPrint("Orvak[Error]: ComponentID=%d CreatorID=%u", static_cast<int>(component_id),
+  // Ended like every other message, so the next one starts a line of its own.
+  DebugPrint("Orvak[Error]: ComponentID=%d CreatorID=%u\n", static_cast<int>(component_id),
              static_cast<unsigned>(creator_id));
 }
 

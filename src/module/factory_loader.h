@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "base/limits.h"
 #include "orvak/component.h"
 #include "orvak/factory.h"
 #include "platform/module_loader.h"
@@ -20,10 +21,18 @@ Interface* AsInterface(IComponent* component) {
   return reinterpret_cast<Interface*>(component);
 }
 
+// Why LoadFactoryModule gave no module: the path it handed to the loader
+// (empty when the configuration gave none) and the reason, both terminated.
+struct FactoryLoadFailure {
+  char path[kMaxPathBuffer];
+  platform::ModuleLoadError error;
+};
+
 // The handle set by SetFactoryHandle, or the factory module that the
 // configuration named by name (null or empty: the default) resolves to,
-// loaded (one more reference, never dropped). Null on failure.
-platform::ModuleHandle LoadFactoryModule(const char* name);
+// loaded (one more reference, never dropped). Null on failure, when failure
+// (if given) says what was tried and why it failed.
+platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* failure = nullptr);
 
 // The component factory of that module (its CreateComponent(361, 0)), or
 // null after the failure messages. The factory is never released.

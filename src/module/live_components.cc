@@ -33,6 +33,8 @@ std::atomic<uint32_t> g_live_count{0};
 
 uintptr_t KeyOf(IComponent* component) { return reinterpret_cast<uintptr_t>(component); }
 
+constexpr int kPointerDigits = static_cast<int>(2 * sizeof(uintptr_t));
+
 // Asks the factory to unload this module. The factory component obtained
 // here is never released, like the factory itself.
 void RequestModuleUnload() {
@@ -62,7 +64,9 @@ void RemoveLiveComponent(IComponent* component, int32_t may_request_unload) {
     g_live_count.store(static_cast<uint32_t>(map.size()), std::memory_order_release);
   } else {
     DebugPrint("Orvak[Error]: To remove a component not exist\n");
-    DebugPrint("Orvak[Error]: IComponent* = 0x%p\n", static_cast<void*>(component));
+    // "0x" once and every digit of the pointer, null included; %p would
+    // add a prefix of its own on some platforms and print null as "(nil)".
+    DebugPrint("Orvak[Error]: IComponent* = 0x%0*" PRIXPTR "\n", kPointerDigits, KeyOf(component));
   }
   // The request runs under the lock, so a concurrent creation cannot slip in
   // between the emptying and the request.

@@ -13,11 +13,8 @@ namespace {
 // Every setting is constant-initialised, so it holds its load-time value
 // before any static initialiser of the module runs.
 
-// The registry path is read without the lock while SetRegistryPath may be
-// writing: writers fill the buffer that readers are not pointed at, then
-// publish it, so a reader never sees a half-written text.
-char g_registry_paths[2][kMaxPathBuffer];
-std::atomic<int> g_registry_path_index{0};
+// Read and written under the module lock only.
+char g_registry_path[kMaxPathBuffer];
 
 std::atomic<platform::ModuleHandle> g_factory_module{nullptr};
 std::atomic<int32_t> g_dll_safe{0};
@@ -28,16 +25,16 @@ std::atomic<bool> g_lock_ready{false};
 
 }  // namespace
 
-const char* RegistryPath() {
-  return g_registry_paths[g_registry_path_index.load(std::memory_order_acquire)];
+RegistryPathCopy RegistryPath() {
+  RegistryPathCopy copy;
+  ModuleLockGuard guard;
+  memcpy(copy.text, g_registry_path, sizeof(copy.text));
+  return copy;
 }
 
 void SetRegistryPath(const char* path) {
   ModuleLockGuard guard;
-  const int next = 1 - g_registry_path_index.load(std::memory_order_relaxed);
-  char* buffer = g_registry_paths[next];
-  if (!CopyString(buffer, kMaxPathBuffer, path)) buffer[0] = '\0';
-  g_registry_path_index.store(next, std::memory_order_release);
+  if (!CopyString(g_registry_path, kMaxPathBuffer, path)) g_registry_path[0] = '\0';
 }
 
 platform::ModuleHandle FactoryModuleHandle() {

@@ -1,8 +1,8 @@
 // Module-wide settings of the OrvUtil module and its lock.
 //
-// The settings are read without the lock (each is one word, or a text that
-// only SetDLLRegistry writes, under the lock); the lock guards the creator
-// table, the live component map and writes of the registry path.
+// The one-word settings are read without the lock; the lock guards the
+// creator table, the live component map and the registry path, which readers
+// get as a copy taken under it.
 #ifndef ORVAK_MODULE_MODULE_STATE_H_
 #define ORVAK_MODULE_MODULE_STATE_H_
 
@@ -13,9 +13,14 @@
 
 namespace orvak {
 
-// The configuration name the host set with SetDLLRegistry; "" by default.
-// Never null.
-const char* RegistryPath();
+// A copy of the configuration name the host set with SetDLLRegistry ("" by
+// default), taken under the module lock: a SetDLLRegistry on another thread
+// cannot change the text while its reader still uses it. Keep the copy for
+// as long as its text is used (not only the pointer to it).
+struct RegistryPathCopy {
+  char text[kMaxPathBuffer];
+};
+RegistryPathCopy RegistryPath();
 // Stores path when it is shorter than 260 characters; otherwise (null
 // included) empties the registry path. Takes the module lock.
 void SetRegistryPath(const char* path);

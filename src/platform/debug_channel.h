@@ -7,6 +7,11 @@
 
 namespace orvak::platform::internal {
 
+// The value of the environment variable name, or null. On Linux a process
+// running with privileges its caller does not have (set-user-ID and the
+// like) gets null: its caller must not choose where it writes.
+const char* ReadEnvironment(const char* name);
+
 // OutputDebugStringA on Windows; nothing on Linux, which has no such channel.
 void SendToSystemDebugger(const char* text);
 

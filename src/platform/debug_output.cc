@@ -2,7 +2,6 @@
 // ORVAK_DEBUG_OUTPUT channel. debug_channel.h does the system calls.
 #include "platform/debug_output.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
@@ -41,11 +40,22 @@ struct ChannelSetting {
   char file[4096];
 };
 
+// ASCII only: the two words are ASCII, and a file name must not match them
+// by the rules of some locale.
+bool EqualsIgnoringCase(const char* text, const char* word) {
+  for (; *text != '\0' && *word != '\0'; ++text, ++word) {
+    char c = *text;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != *word) return false;
+  }
+  return *text == *word;
+}
+
 ChannelSetting ReadChannelSetting() {
   ChannelSetting setting{Channel::kOff, ""};
-  const char* value = getenv("ORVAK_DEBUG_OUTPUT");
-  if (value == nullptr || *value == '\0' || strcmp(value, "off") == 0) return setting;
-  if (strcmp(value, "stderr") == 0) {
+  const char* value = internal::ReadEnvironment("ORVAK_DEBUG_OUTPUT");
+  if (value == nullptr || *value == '\0' || EqualsIgnoringCase(value, "off")) return setting;
+  if (EqualsIgnoringCase(value, "stderr")) {
     setting.channel = Channel::kStderr;
   } else if (strlen(value) < sizeof(setting.file)) {
     strcpy(setting.file, value);
@@ -74,6 +84,54 @@ void SendToChannel(const char* text) {
       break;
   }
 }
+
+// A message is one line at most: its only line end is its last byte. Any
+// other control byte, such as a line feed or carriage return inside a file
+// name, or a terminal escape, is written as \xHH, so that text from outside a
+// message can neither start a line of its own nor rewrite one. Tabs stay.
+class OneLineMessage {
+ public:
+  explicit OneLineMessage(const char* text) : text_(text) {
+    const size_t length = strlen(text);
+    const bool ends_line = length > 0 && text[length - 1] == '\n';
+    const size_t body = ends_line ? length - 1 : length;
+    size_t at = 0;
+    while (at < body && !NeedsEscape(text[at])) ++at;
+    if (at == body) return;  // nothing to escape: sent as it is
+    memcpy(escaped_, text, at);
+    size_t out = at;
+    // Room for one escape and the line end is kept; a message too long for
+    // the buffer (four times the longest message this system sends) is cut.
+    for (; at < body && out + 4 + 1 < sizeof(escaped_); ++at) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (NeedsEscape(text[at])) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        escaped_[out++] = '\\';
+        escaped_[out++] = 'x';
+        escaped_[out++] = kHex[c >> 4];
+        escaped_[out++] = kHex[c & 0x0f];
+      } else {
+        escaped_[out++] = text[at];
+      }
+    }
+    if (ends_line) escaped_[out++] = '\n';
+    escaped_[out] = '\0';
+    text_ = escaped_;
+  }
+  OneLineMessage(const OneLineMessage&) = delete;
+  OneLineMessage& operator=(const OneLineMessage&) = delete;
+
+  const char* c_str() const { return text_; }
+
+ private:
+  static bool NeedsEscape(char byte) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    return (c < 0x20 && c != '\t') || c == 0x7f;
+  }
+
+  const char* text_;
+  char escaped_[4 * 1024 + 2];
+};
 
 // The sink and its context change together, and calls in progress are
 // counted so that SetDebugOutputSink can wait for them to end.
@@ -109,7 +167,8 @@ bool SendToSink(const char* text) {
 
 void DebugOutput(const char* text) {
   if (text == nullptr) return;
-  if (!SendToSink(text)) SendToChannel(text);
+  const OneLineMessage message(text);
+  if (!SendToSink(message.c_str())) SendToChannel(message.c_str());
 }
 
 void RaiseDebugBreak() {

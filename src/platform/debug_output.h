@@ -3,8 +3,10 @@
 // Windows: OutputDebugStringA, which nobody sees unless a debugger listens.
 // Linux: silent by default, like that channel; the environment variable
 // ORVAK_DEBUG_OUTPUT turns it on: "stderr", or a file path that each message
-// is appended to with one write. "off" or unset: silent. The variable is read
-// once per module. The Windows build honours the variable as well, in
+// is appended to with one write. "off" or unset: silent. "stderr" and "off"
+// match in any letter case. The variable is read once per module, and not at
+// all by a Linux process running with privileges its caller lacks
+// (secure_getenv). The Windows build honours the variable as well, in
 // addition to OutputDebugStringA, so that hosts and tests under Wine can
 // collect the messages.
 //
@@ -14,8 +16,10 @@
 
 namespace orvak::platform {
 
-// Sends text (NUL-terminated, sent as is, without an added line end).
-// A null text sends nothing.
+// Sends text (NUL-terminated, without an added line end) as one message.
+// A message is at most one line: a line feed as its last byte stays, every
+// other control byte but the tab is sent as \xHH (lower-case hex), so that a
+// file name inside a message cannot forge a line. A null text sends nothing.
 void DebugOutput(const char* text);
 
 // Stops in the debugger when one is attached. Without a debugger the process

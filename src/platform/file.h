@@ -48,7 +48,9 @@ int32_t CloseFileHandle(FileHandle file);
 
 // ReadFile: reads up to size bytes at the current position; *read receives
 // the count (0 at end of file). False on failure (for instance reading a file
-// opened for writing). Linux retries EINTR.
+// opened for writing). A disk file gives the whole request unless the end
+// comes first; a pipe or a device gives what one read takes (at least one
+// byte, waiting for it, unless the writer has gone). Linux retries EINTR.
 bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read);
 
 // WriteFile: writes size bytes at the current position; *written receives

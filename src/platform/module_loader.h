@@ -17,9 +17,18 @@ using ModuleHandle = void*;
 extern const char kFactoryModuleName[];
 extern const char kUtilModuleName[];
 
+// Why a LoadModule call failed, in the system's own words: dlerror() on
+// Linux; on Windows the message of GetLastError() followed by its number, as
+// in "The specified module could not be found. (error 126)". Always
+// terminated; cut to fit; empty after a successful load.
+struct ModuleLoadError {
+  char reason[512];
+};
+
 // LoadLibraryA: loads path (adding one reference) and returns its handle, or
-// null. Linux: resolves all symbols at once and keeps them local.
-ModuleHandle LoadModule(const char* path);
+// null. Linux: resolves all symbols at once and keeps them local. When error
+// is given it receives the reason of a failure (and is emptied on success).
+ModuleHandle LoadModule(const char* path, ModuleLoadError* error = nullptr);
 
 // GetModuleHandleA: the handle of the module named name (its file name, or
 // soname on Linux) only if it is already loaded; never loads it and adds no

@@ -65,8 +65,9 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // file's structure: CR or LF anywhere, an empty (after trimming) section or
 // key, a section containing ']', a key containing '=' or beginning with '['
 // or ';'. The file is replaced atomically (a temporary file in the same
-// directory, synced, keeping the old file's mode, then renamed; a symbolic
-// link is followed to its target) under an advisory lock held from reading
+// directory, synced, keeping the old file's mode, owner or group, extended
+// attributes and ACL, then renamed; a symbolic link is followed to its
+// target; platform/replace_file.h) under an advisory lock held from reading
 // to renaming, so concurrent writers in other threads and processes lose
 // nothing and readers see the old or the new file, never a mix. So a
 // writable file in a read-only directory cannot be written (false). A value

@@ -1,8 +1,10 @@
 #include "platform/system_call_faults.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include "platform/replace_file.h"
+#include "platform/static_tls.h"
 
 namespace orvak::platform {
 namespace sys {
@@ -15,9 +17,12 @@ struct FaultState {
   int32_t fail_at = 0;  // the call to fail, counted from 1; 0: none
   int32_t made = 0;
   const char* failed = "";
+  // The call refused by RefuseCalls (null: none) and its error.
+  const char* refused = nullptr;
+  int refused_error = 0;
 };
 
-thread_local FaultState t_faults;
+thread_local FaultState t_faults ORVAK_STATIC_TLS;
 
 }  // namespace
 
@@ -30,10 +35,25 @@ bool FailThisCall(const char* name) {
   return true;
 }
 
+void RefuseCalls(const char* name, int error) {
+  t_faults.refused = name;
+  t_faults.refused_error = error;
+}
+
+int RefusalOf(const char* name) {
+  const FaultState& faults = t_faults;
+  return faults.refused != nullptr && strcmp(faults.refused, name) == 0 ? faults.refused_error
+                                                                        : 0;
+}
+
 }  // namespace sys
 
 void FailReplaceSystemCall(int32_t n) {
-  sys::t_faults = sys::FaultState{true, n > 0 ? n : 0, 0, ""};
+  sys::FaultState& faults = sys::t_faults;
+  faults.counting = true;
+  faults.fail_at = n > 0 ? n : 0;
+  faults.made = 0;
+  faults.failed = "";
 }
 
 int32_t ReplaceSystemCallsMade() { return sys::t_faults.made; }

@@ -19,6 +19,15 @@ struct SystemCall {
 // not be made); counts it while a test is counting.
 bool FailThisCall(const char* name);
 
+// For tests: every later call of this thread through the entry named name
+// fails with error, without being made and without being counted, as on a
+// system that refuses that call; a null name ends it. FailReplaceSystemCall
+// leaves it as it is.
+void RefuseCalls(const char* name, int error);
+
+// The error that RefuseCalls set for the call of that name (0: none).
+int RefusalOf(const char* name);
+
 }  // namespace orvak::platform::sys
 
 #endif  // ORVAK_PLATFORM_SYSTEM_CALL_FAULTS_H_

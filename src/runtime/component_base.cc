@@ -6,11 +6,14 @@
 namespace orvak {
 
 void CopyRegistryPath(const char* path, char* buffer, int32_t capacity) {
-  const char* source = (path != nullptr && *path != '\0') ? path : RegistryPath();
   if (buffer == nullptr || capacity <= 0) return;
   // A source that does not fit leaves the buffer as it was; nothing is
   // reported.
-  kBoundedStringTable.copy(buffer, capacity, source);
+  if (path != nullptr && *path != '\0') {
+    kBoundedStringTable.copy(buffer, capacity, path);
+  } else {
+    kBoundedStringTable.copy(buffer, capacity, RegistryPath().text);
+  }
 }
 
 void CheckReleasedBeforeDestruction(int32_t final_release_pending) {

@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <new>
 
 #include "module/live_components.h"
@@ -70,8 +71,14 @@ class ComponentBase : public Interface, public ServiceCache {
     RemoveLiveComponent(former_address, component_id != ID_COMPONENT_FACTORY ? 1 : 0);
   }
 
-  int32_t GetAutoRelease() override { return auto_release_; }
-  void SetAutoRelease(int32_t value) override { auto_release_ = value; }
+  // The flag hands a component over: an owner sets it, perhaps from its own
+  // thread, and OrvakDllFreeMap reads it on another and may then free the
+  // object. Release/acquire makes every write of the owner before setting
+  // the flag visible to the thread that frees it.
+  int32_t GetAutoRelease() override { return auto_release_.load(std::memory_order_acquire); }
+  void SetAutoRelease(int32_t value) override {
+    auto_release_.store(value, std::memory_order_release);
+  }
 
   void GetRegistryPath(const char* path, char* buffer, int32_t capacity) override {
     CopyRegistryPath(path, buffer, capacity);
@@ -86,7 +93,8 @@ class ComponentBase : public Interface, public ServiceCache {
 
  private:
   int32_t final_release_pending_ = 1;
-  int32_t auto_release_ = 0;
+  std::atomic<int32_t> auto_release_{0};
+  static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "a 32-bit field");
 };
 
 // The creator the creator table holds for Component: allocates and

@@ -68,7 +68,7 @@ ComponentLog::ComponentLog(uint32_t component_id) {
   IComponentFactory* factory = FindLoadedFactory();
   if (factory == nullptr) return;
   SharedLogFile* record = nullptr;
-  factory->GetLogSettings(RegistryPath(), component_id, &settings_.debug_levels,
+  factory->GetLogSettings(RegistryPath().text, component_id, &settings_.debug_levels,
                           &settings_.file_levels, &record);
   // A factory may fill the name; it is printed only up to its last byte.
   settings_.component_name[sizeof(settings_.component_name) - 1] = '\0';

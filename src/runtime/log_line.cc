@@ -77,7 +77,6 @@ bool ModifierFits(char conversion, std::string_view modifier) {
     case 'u':
     case 'x':
     case 'X':
-    case 'n':
       return modifier != "L";
     case 'f':
     case 'F':
@@ -96,9 +95,12 @@ bool ModifierFits(char conversion, std::string_view modifier) {
   }
 }
 
-// The length of the valid directive that begins with the '%' at text[0]
-// (flags, width, precision, length modifier, conversion), or 0 when there is
-// none there.
+// The length of the directive that begins with the '%' at text[0] (flags,
+// width, precision, length modifier, conversion) when it is one of the C
+// standard's that reads its argument only, or 0. Not known, so 0: %n, which
+// writes through its argument; a flag, length or conversion that only some
+// printf has ("%'d", "%Ld", "%I64d", "%S", "%m"); positional arguments
+// ("%1$s").
 size_t DirectiveLength(std::string_view text) {
   size_t at = 1;
   while (at < text.size() && strchr("-+ #0", text[at]) != nullptr) ++at;
@@ -108,27 +110,42 @@ size_t DirectiveLength(std::string_view text) {
   at = SkipLengthModifier(text, at, &modifier);
   if (at >= text.size()) return 0;
   const char conversion = text[at];
-  if (strchr("diouxXfFeEgGaAcspn", conversion) == nullptr) return 0;
+  if (strchr("diouxXfFeEgGaAcsp", conversion) == nullptr) return 0;
   if (!ModifierFits(conversion, modifier)) return 0;
   return at + 1;
 }
 
+// The length of the token at format[at]: one plain character, "%%", a
+// known directive, or 0 for a '%' that begins none of these.
+size_t TokenLength(std::string_view format, size_t at) {
+  if (format[at] != '%') return 1;
+  if (format.substr(at, 2) == kEscapedPercent) return 2;
+  return DirectiveLength(format.substr(at));
+}
+
+// True when every '%' of format begins "%%" or a known directive.
+bool EveryDirectiveKnown(std::string_view format) {
+  for (size_t at = 0; at < format.size();) {
+    const size_t length = TokenLength(format, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// A format with a '%' that begins no known directive is refused whole and
+// spliced as literal text, so no argument is read at all: the platform's
+// printf may take such a '%' for a directive of its own, and then which
+// argument every later directive reads would be anybody's guess.
 void AppendCallerFormat(std::string_view format, TemplateWriter& writer) {
-  size_t at = 0;
-  while (at < format.size() && !writer.full()) {
-    if (format[at] != '%') {
-      writer.Append(format.substr(at, 1));
-      ++at;
-    } else if (format.substr(at, 2) == kEscapedPercent) {
-      writer.Append(kEscapedPercent);
-      at += 2;
-    } else if (size_t length = DirectiveLength(format.substr(at)); length != 0) {
-      writer.Append(format.substr(at, length));
-      at += length;
-    } else {
-      writer.Append(kEscapedPercent);
-      ++at;
-    }
+  if (!EveryDirectiveKnown(format)) {
+    writer.AppendLiteral(format);
+    return;
+  }
+  for (size_t at = 0; at < format.size() && !writer.full();) {
+    const size_t length = TokenLength(format, at);
+    writer.Append(format.substr(at, length));
+    at += length;
   }
 }
 

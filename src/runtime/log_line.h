@@ -7,12 +7,14 @@
 // caller's arguments into at most kMaxLogLine characters.
 //
 // The template is always a well-formed format for the second pass: the
-// component name is taken literally (every '%' in it doubled), a directive
-// of the caller's format is either kept whole or, when the template is cut
-// inside it, dropped with everything after it, and a '%' that starts no
-// valid directive (a stray or trailing '%') is doubled so that it prints as
-// itself. So the second pass consumes a prefix of the caller's arguments in
-// the caller's order, whatever the format text.
+// component name is taken literally (every '%' in it doubled), and a
+// directive of the caller's format is either kept whole or, when the
+// template is cut inside it, dropped with everything after it. A caller's
+// format with a '%' that begins neither "%%" nor a directive of the C
+// standard that only reads its argument (so also "%n", "%'d", "%Ld", "%1$s",
+// "%S", a trailing '%') is refused whole: it is taken literally and prints as
+// written, reading no argument. So the second pass consumes a prefix of the
+// caller's arguments in the caller's order, whatever the format text.
 //
 // Thread safety: re-entrant; only the caller's buffers are written.
 #ifndef ORVAK_RUNTIME_LOG_LINE_H_

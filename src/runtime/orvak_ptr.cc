@@ -5,22 +5,20 @@
 #include "orvak/ids.h"
 
 namespace orvak {
-namespace {
-
-const char* PathOrModuleDefault(const char* registry_path) {
-  return (registry_path == nullptr || *registry_path == '\0') ? RegistryPath() : registry_path;
-}
-
-}  // namespace
 
 TOrvakPtr::TOrvakPtr(const char* registry_path, uint32_t component_id) {
-  const char* path = PathOrModuleDefault(registry_path);
+  RegistryPathCopy module_path;
+  const char* path = registry_path;
+  if (path == nullptr || *path == '\0') {
+    module_path = RegistryPath();
+    path = module_path.text;
+  }
   if (component_id == 0) DebugPrintBounded("[Orvak_Error] TOrvakPtr with ComponentId = 0\n");
   component_ = ObtainFromFactory(path, component_id, 0, &factory_);
 }
 
 TOrvakPtr::TOrvakPtr(RegistryServiceTag) {
-  component_ = ObtainFromFactory(RegistryPath(), ID_REGISTRY_SERVICE, 0, &factory_);
+  component_ = ObtainFromFactory(RegistryPath().text, ID_REGISTRY_SERVICE, 0, &factory_);
 }
 
 TOrvakPtr::~TOrvakPtr() {

@@ -59,7 +59,13 @@ TEST(ComponentFactoryTest, UnknownOrUncreatableComponentsGiveNull) {
     EXPECT_EQ(factory.CreateInstance(id, config.c_str()), nullptr) << "component " << id;
   }
   EXPECT_EQ(factory.CreateInstance(500, dir.File("missing.ini").c_str()), nullptr);
-  EXPECT_NE(capture.Text().find("cannot load"), std::string::npos) << capture.Text();
+  // The load failure carries the system's reason after the component.
+  const std::string text = capture.Text();
+  const std::string head = "OrvFact[Error]: cannot load " + dir.File("no_such_module.so") +
+                           " for component 500: ";
+  const size_t line = text.find(head);
+  ASSERT_NE(line, std::string::npos) << text;
+  EXPECT_NE(text[line + head.size()], '\n') << "no reason: " << text;
 }
 
 TEST(ComponentFactoryTest, GetConfigFileResolvesLikeTheModule) {
@@ -159,13 +165,15 @@ TEST_F(ModuleComponentTest, AModuleWithLiveComponentsStaysUntilItAgrees) {
   EXPECT_EQ(LoadedModule(), nullptr);
 }
 
-TEST_F(ModuleComponentTest, RequestsForOtherModulesAreIgnored) {
+// A host that loaded the module itself gets its request refused on every
+// last release; that is expected, so nothing is printed.
+TEST_F(ModuleComponentTest, RequestsForOtherModulesAreIgnoredQuietly) {
   EXPECT_EQ(factory_.RequestUnload(nullptr), 0);
   platform::ModuleHandle own = platform::OwnModuleHandle();
   testing::DebugCapture capture;
   EXPECT_EQ(factory_.RequestUnload(own), 0);
   EXPECT_EQ(factory_.UnloadUnusedModules(), 0);
-  EXPECT_NE(capture.Text().find("ignored"), std::string::npos);
+  EXPECT_EQ(capture.Text(), "");
 }
 
 }  // namespace

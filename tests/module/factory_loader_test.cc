@@ -1,6 +1,7 @@
 #include "module/factory_loader.h"
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "module/module_state.h"
@@ -62,26 +63,41 @@ TEST_F(FactoryLoaderTest, FactoryHandleBypassesTheConfiguration) {
   EXPECT_EQ(double_.Count("CreateComponent 361 0"), 2);
 }
 
-TEST_F(FactoryLoaderTest, FailuresPrintTheirLines) {
+// A failed load prints the fixed line and then the path the loader was given
+// and the system's reason for refusing it.
+TEST_F(FactoryLoaderTest, LoadFailuresSayWhatWasTriedAndWhy) {
   struct Case {
     const char* name;
     std::string config_content;
-    uint32_t failures;
-    std::string expected;
+    std::string tried;
   } const cases[] = {
-      {"no module entry", "[Other]\r\nx=1\r\n", kDoubleFailNone, kLoadFail},
-      {"missing module", "[361]\r\nDLL=" + dir_.File("none") + "\r\n", kDoubleFailNone, kLoadFail},
-      {"CreateComponent returns null", "[361]\r\nDLL=" + testing::FactoryDoublePath() + "\r\n",
-       kDoubleFailCreateComponent,
-       std::string("[Orvak_Error] CreateComponent(ComponentId=361) return null.\n") + kCreateFail},
+      {"no module entry", "[Other]\r\nx=1\r\n", dir_.File("")},
+      {"missing module", "[361]\r\nDLL=" + dir_.File("none") + "\r\n", dir_.File("none")},
+      {"not a module", "[361]\r\nDLL=" + dir_.Write("text.mod", "text") + "\r\n",
+       dir_.File("text.mod")},
   };
   for (const Case& c : cases) {
     const std::string config = dir_.Write("Case.ini", c.config_content);
-    double_.SetFailures(c.failures);
     DebugCapture capture;
     EXPECT_EQ(LoadComponentFactory(config.c_str()), nullptr) << c.name;
-    EXPECT_EQ(capture.Text(), c.expected) << c.name;
+    const std::vector<std::string> messages = capture.Messages();
+    ASSERT_EQ(messages.size(), 2u) << c.name << ": " << capture.Text();
+    EXPECT_EQ(messages[0], kLoadFail) << c.name;
+    const std::string head = "[Orvak_Error] Tried " + c.tried + ": ";
+    EXPECT_EQ(messages[1].rfind(head, 0), 0u) << c.name << ": " << messages[1];
+    EXPECT_GT(messages[1].size(), head.size() + 1) << c.name << ": no reason";
+    EXPECT_EQ(messages[1].back(), '\n') << c.name;
   }
+}
+
+TEST_F(FactoryLoaderTest, CreateComponentReturningNullIsReported) {
+  const std::string config = DoubleConfig();
+  double_.SetFailures(kDoubleFailCreateComponent);
+  DebugCapture capture;
+  EXPECT_EQ(LoadComponentFactory(config.c_str()), nullptr);
+  EXPECT_EQ(capture.Text(),
+            std::string("[Orvak_Error] CreateComponent(ComponentId=361) return null.\n") +
+                kCreateFail);
 }
 
 TEST_F(FactoryLoaderTest, ModuleWithoutTheExportIsReported) {
@@ -100,7 +116,9 @@ TEST_F(FactoryLoaderTest, RedirectCycleFailsWithoutLoading) {
                              "\r\n[361]\r\nDLL=" + testing::FactoryDoublePath() + "\r\n");
   DebugCapture capture;
   EXPECT_EQ(LoadComponentFactory(self.c_str()), nullptr);
-  EXPECT_EQ(capture.Text(), kLoadFail);
+  EXPECT_EQ(capture.Text(), std::string(kLoadFail) + "[Orvak_Error] No module path tried: " +
+                                "the configuration " + self +
+                                " leads to too long a path or a redirect cycle\n");
   EXPECT_EQ(double_.Count("CreateComponent 361 0"), 0);
 }
 

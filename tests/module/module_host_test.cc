@@ -116,7 +116,7 @@ TEST_F(ModuleHostTest, CreationFailuresPrintTwoLines) {
     EXPECT_EQ(capture.Messages(),
               (std::vector<std::string>{
                   c.first_line, "Orvak[Error]: ComponentID=" + std::to_string(c.component_id) +
-                                    " CreatorID=" + std::to_string(c.creator_id)}))
+                                    " CreatorID=" + std::to_string(c.creator_id) + "\n"}))
         << c.component_id;
     EXPECT_EQ(OrvakDllCanUnloadNow(), 1);
   }
@@ -154,7 +154,7 @@ TEST_F(ModuleHostTest, RegistryPathKeepsAtMost259Characters) {
   for (const Case& c : cases) {
     SetDLLRegistry("previous");
     EXPECT_EQ(SetDLLRegistry(c.null_path ? nullptr : c.path.c_str()), 0) << c.name;
-    EXPECT_EQ(std::string(RegistryPath()), c.expected) << c.name;
+    EXPECT_EQ(std::string(RegistryPath().text), c.expected) << c.name;
   }
 }
 
@@ -206,17 +206,32 @@ TEST_F(ModuleHostTest, FreeMapOfAnEmptyMapDoesNothing) {
   EXPECT_EQ(double_.Calls(), std::vector<std::string>{});
 }
 
+// The pointer line: "0x" once, then every hex digit of the pointer, null
+// included.
 TEST_F(ModuleHostTest, RemovingAnUnknownComponentIsReported) {
   int not_a_component = 0;
   IComponent* unknown = reinterpret_cast<IComponent*>(&not_a_component);
-  DebugCapture capture;
-  RemoveLiveComponent(unknown, 1);
-  const std::vector<std::string> messages = capture.Messages();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Orvak[Error]: To remove a component not exist\n");
-  EXPECT_EQ(messages[1].rfind("Orvak[Error]: IComponent* = 0x", 0), 0u) << messages[1];
-  // The map was empty, so the unload request is made all the same.
-  EXPECT_EQ(double_.Count("RequestUnload"), 1);
+  const int digits = static_cast<int>(2 * sizeof(void*));
+  char unknown_digits[40];
+  snprintf(unknown_digits, sizeof(unknown_digits), "%0*llX", digits,
+           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(unknown)));
+  struct Case {
+    IComponent* pointer;
+    std::string digits;
+  } const cases[] = {
+      {unknown, unknown_digits},
+      {nullptr, std::string(digits, '0')},
+  };
+  for (const Case& c : cases) {
+    double_.Reset();
+    DebugCapture capture;
+    RemoveLiveComponent(c.pointer, 1);
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"Orvak[Error]: To remove a component not exist\n",
+                                        "Orvak[Error]: IComponent* = 0x" + c.digits + "\n"}));
+    // The map was empty, so the unload request is made all the same.
+    EXPECT_EQ(double_.Count("RequestUnload"), 1);
+  }
 }
 
 TEST_F(ModuleHostTest, LeakReportListsComponentsByAddress) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_attributes.h"
 #include "platform/path_rules.h"
 #include "platform_test_child.h"
 #include "support/debug_capture.h"
@@ -34,6 +35,28 @@ TEST(DebugOutputSinkTest, ReceivesEachMessageAsSent) {
   DebugOutput(nullptr);
   DebugOutput("two");
   EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"one\n", "", "two"}));
+}
+
+// A message is one line: text from outside it (a file name) cannot start a
+// line of its own or rewrite one on a terminal.
+TEST(DebugOutputSinkTest, ControlBytesInsideAMessageAreEscaped) {
+  struct Case {
+    const char* sent;
+    const char* received;
+  } const cases[] = {
+      {"plain line\n", "plain line\n"},
+      {"tab\tstays", "tab\tstays"},
+      {"cannot load /tmp/a\nOrvak[Error]: forged\n",
+       "cannot load /tmp/a\\x0aOrvak[Error]: forged\n"},
+      {"cr\rbell\aesc\x1b[2Jdel\x7f\n", "cr\\x0dbell\\x07esc\\x1b[2Jdel\\x7f\n"},
+      {"two ends\n\n", "two ends\\x0a\n"},
+      {"\xe4\xb8\xad high bytes stay", "\xe4\xb8\xad high bytes stay"},
+  };
+  for (const Case& c : cases) {
+    DebugCapture capture;
+    DebugOutput(c.sent);
+    EXPECT_EQ(capture.Text(), c.received) << "sent: " << c.sent;
+  }
 }
 
 // No test runs under a debugger here; with a sink set the break is text in
@@ -98,13 +121,21 @@ TEST(DebugOutputSinkTest, ResetWaitsForCallsInProgress) {
 // Runs the child program in mode with ORVAK_DEBUG_OUTPUT = setting and its
 // standard error going to stderr_file, through the shell std::system uses
 // (cmd on Windows, sh elsewhere). Returns the exit status.
-int RunChild(const std::string& setting, const std::string& mode, const std::string& stderr_file) {
+// A working directory, when given, is where a relative setting would land.
+int RunChild(const std::string& setting, const std::string& mode, const std::string& stderr_file,
+             const std::string& working_directory = "") {
   const std::string child = testing::BinFile(testing::kChildFile);
   const std::string variable = "ORVAK_DEBUG_OUTPUT=" + setting;
+  const bool windows = kPathSeparator == '\\';
   const std::string assignment =
-      kPathSeparator == '\\' ? "set \"" + variable + "\" && " : "export \"" + variable + "\" && ";
-  return std::system(
-      (assignment + "\"" + child + "\" " + mode + " 2>\"" + stderr_file + "\"").c_str());
+      windows ? "set \"" + variable + "\" && " : "export \"" + variable + "\" && ";
+  const std::string change_directory =
+      working_directory.empty()
+          ? ""
+          : (windows ? "cd /d \"" : "cd \"") + working_directory + "\" && ";
+  return std::system((change_directory + assignment + "\"" + child + "\" " + mode + " 2>\"" +
+                      stderr_file + "\"")
+                         .c_str());
 }
 
 class DebugOutputChannelTest : public ::testing::Test {
@@ -134,10 +165,23 @@ TEST_F(DebugOutputChannelTest, StandardError) {
 }
 
 TEST_F(DebugOutputChannelTest, OffAndEmptyAreSilent) {
-  const char* settings[] = {"off", ""};
+  const char* settings[] = {"off", "", "OFF", "Off"};
   for (const char* setting : settings) {
-    ASSERT_EQ(RunChild(setting, "messages", errors_), 0) << "'" << setting << "'";
+    ASSERT_EQ(RunChild(setting, "messages", errors_, dir_.path()), 0) << "'" << setting << "'";
     EXPECT_EQ(Errors(), "") << "'" << setting << "'";
+    // Not taken for the name of a file to append to.
+    if (*setting != '\0') {
+      EXPECT_FALSE(PathAccessible(dir_.File(setting).c_str())) << "'" << setting << "'";
+    }
+  }
+}
+
+TEST_F(DebugOutputChannelTest, StandardErrorInAnyLetterCase) {
+  const char* settings[] = {"STDERR", "StdErr"};
+  for (const char* setting : settings) {
+    ASSERT_EQ(RunChild(setting, "messages", errors_, dir_.path()), 0) << "'" << setting << "'";
+    EXPECT_EQ(Errors(), testing::kChildMessages) << "'" << setting << "'";
+    EXPECT_FALSE(PathAccessible(dir_.File(setting).c_str())) << "'" << setting << "'";
   }
 }
 

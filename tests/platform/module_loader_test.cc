@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <string>
@@ -102,6 +103,28 @@ TEST_F(ModuleLoaderTest, FailuresGiveNull) {
   EXPECT_EQ(FindSymbol(module, nullptr), nullptr);
   EXPECT_EQ(FindSymbol(module, "NoSuchExport"), nullptr);
   EXPECT_EQ(FindSymbol(module, "OnModuleAttach"), nullptr) << "not an export";
+  EXPECT_TRUE(UnloadModule(module));
+}
+
+// A failure keeps the system's reason; a success leaves none.
+TEST_F(ModuleLoaderTest, FailuresSayWhy) {
+  testing::TempDir dir;
+  const std::string missing = dir.File(kTestModuleFile);
+  const std::string not_a_module = dir.Write("text.so", "not a module");
+  const char* const paths[] = {nullptr, "", missing.c_str(), not_a_module.c_str()};
+  for (const char* path : paths) {
+    ModuleLoadError error;
+    memset(error.reason, 'x', sizeof(error.reason));
+    EXPECT_EQ(LoadModule(path, &error), nullptr);
+    const size_t length = strnlen(error.reason, sizeof(error.reason));
+    EXPECT_LT(length, sizeof(error.reason)) << "unterminated";
+    EXPECT_GT(length, 0u) << (path != nullptr ? path : "(null)");
+  }
+  ModuleLoadError error;
+  strcpy(error.reason, "stale");
+  ModuleHandle module = LoadModule(TestModulePath().c_str(), &error);
+  ASSERT_NE(module, nullptr);
+  EXPECT_STREQ(error.reason, "");
   EXPECT_TRUE(UnloadModule(module));
 }
 

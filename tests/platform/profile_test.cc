@@ -19,6 +19,7 @@
 #include "platform/replace_file.h"
 #include "profile_test_support.h"
 #include "read_only_file.h"
+#include "replace_fault_check.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -615,86 +616,13 @@ TEST(ReplaceFile, RefusesWhatCannotBeReplaced) {
   EXPECT_EQ(DirectoryNames(dir.path()), (std::vector<std::string>{"ro.ini", "sub"}));
 }
 
-// Every system call of a replacement is made to fail in turn, the first,
-// the second, and so on, until none is left to fail. Each failure must leave
-// the old file whole (or, for a new file, no file) and no temporary file.
-// The one failure that comes after the new content took the file's name,
-// the directory sync, leaves the new content and still reports it.
-struct FaultRow {
-  const char* name;
-  bool file_exists;
-  bool (*write)(const char* file);  // writes kNewContent
-};
-
-constexpr char kOldContent[] = "[S]\r\nold=1\r\n";
-constexpr char kNewContent[] = "[S]\r\nold=1\r\nnew=2\r\n";
-
-bool ReplaceWhole(const char* file) { return platform::ReplaceFileContents(file, kNewContent); }
-bool EditToNew(const char* file) {
-  return platform::EditProfileFile(file, [](std::string& content) {
-    content = kNewContent;
-    return true;
-  });
-}
-
-bool RewriteToNew(const char* file) {
-  return platform::RewriteProfileFile(file, [](std::string& bytes) {
-    bytes = kNewContent;
-    return true;
-  });
-}
-
-void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
-
-constexpr FaultRow kFaultRows[] = {
-    {"ReplaceExisting", true, &ReplaceWhole},
-    {"ReplaceMissing", false, &ReplaceWhole},
-    {"EditExisting", true, &EditToNew},
-    {"EditMissing", false, &EditToNew},
-    {"RewriteExisting", true, &RewriteToNew},
-    {"RewriteMissing", false, &RewriteToNew},
-};
-
 class ReplaceFaultTest : public ::testing::TestWithParam<FaultRow> {
  protected:
   ~ReplaceFaultTest() override { platform::FailReplaceSystemCall(0); }
 };
 
 TEST_P(ReplaceFaultTest, EveryFailedCallLeavesTheOldFileAndNothingElse) {
-  const FaultRow& row = GetParam();
-  const auto run = [&](int32_t fail_at, std::string* content, std::vector<std::string>* names) {
-    TempDir dir;
-    const std::string file = row.file_exists ? dir.Write("x.ini", kOldContent) : dir.File("x.ini");
-    platform::FailReplaceSystemCall(fail_at);
-    const bool written = row.write(file.c_str());
-    *content = fs::exists(file) ? ReadFileText(file) : std::string("<no file>");
-    *names = DirectoryNames(dir.path());
-    return written;
-  };
-  const std::string old_state = row.file_exists ? kOldContent : "<no file>";
-  const std::vector<std::string> old_names =
-      row.file_exists ? std::vector<std::string>{"x.ini"} : std::vector<std::string>{};
-  std::string content;
-  std::vector<std::string> names;
-  ASSERT_TRUE(run(0, &content, &names));
-  const int32_t calls = platform::ReplaceSystemCallsMade();
-  EXPECT_EQ(content, kNewContent);
-  for (int32_t n = 1; n <= calls; ++n) {
-    const bool written = run(n, &content, &names);
-    const std::string failed = platform::FailedReplaceSystemCall();
-    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls) + ": " + failed);
-    EXPECT_FALSE(failed.empty());
-    const bool after_rename = n == calls && failed == "fsync";
-    if (written || after_rename) {
-      // A call whose failure the replacement may take (an attribute that
-      // cannot be copied) or that comes after the rename.
-      EXPECT_EQ(content, kNewContent);
-      EXPECT_EQ(names, std::vector<std::string>{"x.ini"});
-    } else {
-      EXPECT_EQ(content, old_state);
-      EXPECT_EQ(names, old_names);
-    }
-  }
+  ExpectEveryFailedCallLeavesTheOldFile(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplaceFaultTest, ::testing::ValuesIn(kFaultRows),

@@ -40,7 +40,7 @@ TEST(LogLineTest, ComposesLines) {
       // A '%' that starts no valid directive prints as itself.
       {"Trace", "", "100%", "k", "Trace_ 100%\n"},
       {"Trace", "", "a%yb", "k", "Trace_ a%yb\n"},
-      {"Trace", "", "%hs %d", "k", "Trace_ %hs 42\n"},
+      {"Trace", "", "%hs %d", "k", "Trace_ %hs %d\n"},
       // A template over 231 characters loses its line feed, then its end.
       {"Trace", "", Repeat('x', 300), "k", "Trace_ " + Repeat('x', 224)},
       {"Trace", "", Repeat('x', 224), "k", "Trace_ " + Repeat('x', 224)},
@@ -77,6 +77,21 @@ TEST(LogLineTest, TemplateCutNeverSplitsADirective) {
           << "directive " << directive << ", prefix " << prefix << ", tail \"" << tail << "\"";
     }
   }
+}
+
+// A directive that only some printf knows, or one that writes through its
+// argument, refuses the caller's format whole: it prints as written and no
+// argument is read, so no later directive reads the wrong one.
+TEST(LogLineTest, FormatsWithUnknownDirectivesPrintAsWritten) {
+  const char* const formats[] = {
+      "%'d %s",  "%Ld %s",  "%1$s %2$d", "%S %s", "%C %s", "%m %s", "%I64d %s", "%qd %s",
+      "%Zd %s",  "%n %s",   "%hhn %s",   "%d %n", "%d %s %", "%d 50%!",
+  };
+  for (const char* format : formats) {
+    EXPECT_EQ(Compose("Trace", "", format, 5, "x"), std::string("Trace_ ") + format + "\n")
+        << "format \"" << format << "\"";
+  }
+  EXPECT_EQ(Compose("Trace", "", "%d %s %%", 5, "x"), "Trace_ 5 x %\n");
 }
 
 TEST(LogLineTest, NullTextsCountAsEmpty) {

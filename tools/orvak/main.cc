@@ -57,9 +57,11 @@ Function Export(orvak::platform::ModuleHandle module, const char* name) {
 }
 
 int Info(const std::string& module_path) {
-  orvak::platform::ModuleHandle module = orvak::platform::LoadModule(module_path.c_str());
+  orvak::platform::ModuleLoadError error;
+  orvak::platform::ModuleHandle module =
+      orvak::platform::LoadModule(module_path.c_str(), &error);
   if (module == nullptr) {
-    fprintf(stderr, "orvak: cannot load %s\n", module_path.c_str());
+    fprintf(stderr, "orvak: cannot load %s: %s\n", module_path.c_str(), error.reason);
     return 1;
   }
   auto get_ids = Export<OrvakGetComponentIDsFn>(module, "GetComponentIDs");

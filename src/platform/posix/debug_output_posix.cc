@@ -11,6 +11,8 @@
 
 namespace orvak::platform::internal {
 
+const char* ReadEnvironment(const char* name) { return secure_getenv(name); }
+
 // Linux has no system-wide debugger channel; ORVAK_DEBUG_OUTPUT stands in.
 void SendToSystemDebugger(const char*) {}
 

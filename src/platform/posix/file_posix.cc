@@ -9,11 +9,12 @@
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/static_tls.h"
 
 namespace orvak::platform {
 namespace {
 
-thread_local uint32_t t_last_error = 0;
+thread_local uint32_t t_last_error ORVAK_STATIC_TLS = 0;
 
 // Records the error of the call that just failed; every caller passes
 // errno read on the line after that call (or its own code).
@@ -87,6 +88,11 @@ bool OriginBase(int fd, int32_t origin, int64_t* base) {
   return ok;
 }
 
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 FileHandle FailOpen(int error) {
   RecordError(error);
   return kInvalidFile;
@@ -135,11 +141,20 @@ int32_t CloseFileHandle(FileHandle file) {
 }
 
 bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_count) {
-  // Like ReadFile on a disk file: the whole request, unless the end of the
+  // Like ReadFile: on a pipe or a device, what one read gives, so that a
+  // reader gets a line as soon as it arrives instead of waiting for the
+  // whole request; on a disk file the whole request, unless the end of the
   // file comes first. One call at least, so that an empty request on a
   // handle that cannot be read fails as well.
-  size_t total = 0;
-  const int error = ReadAll(Descriptor(file), buffer, size, &total);
+  const int fd = Descriptor(file);
+  const ssize_t first = RetryOnInterrupt([&] { return read(fd, buffer, size); });
+  size_t total = first > 0 ? static_cast<size_t>(first) : 0;
+  int error = first < 0 ? errno : 0;
+  if (first > 0 && total < size && IsRegularFile(fd)) {
+    size_t rest = 0;
+    error = ReadAll(fd, static_cast<char*>(buffer) + total, size - total, &rest);
+    total += rest;
+  }
   if (error != 0) RecordError(error);
   if (read_count != nullptr) *read_count = static_cast<uint32_t>(total);
   return error == 0;

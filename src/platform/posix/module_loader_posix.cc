@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <stdio.h>
 
 #include "platform/posix/native_path_posix.h"
 
@@ -26,16 +27,31 @@ ModuleHandle HandleOfLoaded(const char* name) {
   return handle;
 }
 
+void SetReason(ModuleLoadError* error, const char* reason) {
+  if (error != nullptr) snprintf(error->reason, sizeof(error->reason), "%s", reason);
+}
+
 }  // namespace
 
-ModuleHandle LoadModule(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
+ModuleHandle LoadModule(const char* path, ModuleLoadError* error) {
+  SetReason(error, "");
+  if (path == nullptr || *path == '\0') {
+    SetReason(error, "no module path");
+    return nullptr;
+  }
   // A bare file name goes through the system's library search, as with
   // LoadLibraryA; the configuration chain always hands over a full path.
   const NativePath native(path);
-  if (!native.ok()) return nullptr;
+  if (!native.ok()) {
+    SetReason(error, "the module path is too long");
+    return nullptr;
+  }
   ModuleHandle handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) dlerror();
+  if (handle == nullptr) {
+    // Read at once, and always, so that the next caller starts clean.
+    const char* reason = dlerror();
+    SetReason(error, reason != nullptr ? reason : "unknown dlopen failure");
+  }
   return handle;
 }
 

@@ -66,9 +66,13 @@ std::string TempNameOf(const std::string& target) {
 
 // The owner and group of the old file. Only a privileged writer can give a
 // file away; a writer that cannot keeps at least the group, which any member
-// of it may set, so that the group's other writers keep their access.
+// of it may set, so that the group's other writers keep their access. The
+// new file is asked what it got: in a set-group-ID directory its group is
+// the directory's, not the writer's.
 bool KeepOwnership(int fd, const struct stat& original) {
-  if (original.st_uid == geteuid() && original.st_gid == getegid()) return true;
+  struct stat created;
+  if (Call(Calls().fstat, fd, &created) != 0) return false;
+  if (created.st_uid == original.st_uid && created.st_gid == original.st_gid) return true;
   if (Call(Calls().fchown, fd, original.st_uid, original.st_gid) == 0) return true;
   if (errno != EPERM) return false;
   if (Call(Calls().fchown, fd, static_cast<uid_t>(-1), original.st_gid) == 0) return true;
@@ -119,7 +123,7 @@ class NewFile {
   bool Create() {
     const mode_t mode = lock_.exists() ? S_IRUSR | S_IWUSR : 0666;
     const std::string directory = DirectoryOf(target_);
-    fd_.Reset(Call(Calls().open, directory.empty() ? "." : directory.c_str(),
+    fd_.Reset(Call(Calls().open_unnamed, directory.empty() ? "." : directory.c_str(),
                    O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd_.get() >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;

@@ -15,7 +15,8 @@ namespace {
 int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
 
 constexpr SystemCallTable kCalls = {
-    {"open", &OpenFile},         {"flock", &::flock},           {"fstat", &::fstat},
+    {"open", &OpenFile},         {"open_unnamed", &OpenFile},   {"flock", &::flock},
+    {"fstat", &::fstat},
     {"read", &ReadToEnd},        {"write", &WriteAll},          {"fchown", &::fchown},
     {"fchmod", &::fchmod},       {"flistxattr", &::flistxattr}, {"fgetxattr", &::fgetxattr},
     {"fsetxattr", &::fsetxattr}, {"fsync", &::fsync},           {"linkat", &::linkat},

@@ -20,6 +20,9 @@ namespace orvak::platform::sys {
 
 struct SystemCallTable {
   SystemCall<int(const char*, int, mode_t)> open;
+  // The open of an unnamed temporary file (O_TMPFILE), apart from the
+  // others so that a test can refuse it as a file system without them does.
+  SystemCall<int(const char*, int, mode_t)> open_unnamed;
   SystemCall<int(int, int)> flock;
   SystemCall<int(int, struct stat*)> fstat;
   // The descriptor helpers' loops (descriptor_posix.h), as one call each.
@@ -39,12 +42,17 @@ struct SystemCallTable {
 const SystemCallTable& Calls();
 
 // Makes the call of the table entry, unless a test made it fail: then -1
-// and errno EIO, as a failing disk would give.
+// and errno EIO, as a failing disk would give, or the error of a refusal.
 template <typename Function, typename... Args>
 auto Call(const SystemCall<Function>& entry, Args... args) {
+  using Result = decltype(entry.call(args...));
+  if (const int refused = RefusalOf(entry.name)) {
+    errno = refused;
+    return static_cast<Result>(-1);
+  }
   if (FailThisCall(entry.name)) {
     errno = EIO;
-    return static_cast<decltype(entry.call(args...))>(-1);
+    return static_cast<Result>(-1);
   }
   return entry.call(args...);
 }

@@ -2,6 +2,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <stdlib.h>
+
 #include "platform/debug_channel.h"
 
 namespace orvak::platform::internal {
@@ -15,6 +17,8 @@ void WriteOnce(HANDLE file, const char* text, size_t length) {
 }
 
 }  // namespace
+
+const char* ReadEnvironment(const char* name) { return getenv(name); }
 
 void SendToSystemDebugger(const char* text) { OutputDebugStringA(text); }
 
