@@ -252,9 +252,10 @@ void PrintMemory() {
   const long peak = StatusKilobytes("VmHWM:");
   const double held_mb = static_cast<double>(heap_after - heap_before) / 1e6;
   const double peak_mb = static_cast<double>(peak - rss_before) * 1024 / 1e6;
-  printf("Loaded cache of the %.1f MB file: %.1f MB held (%.2fx the file); "
-         "peak resident growth during the load %.1f MB (%.2fx)\n",
-         file_mb, held_mb, held_mb / file_mb, peak_mb, peak_mb / file_mb);
+  printf(
+      "Loaded cache of the %.1f MB file: %.1f MB held (%.2fx the file); "
+      "peak resident growth during the load %.1f MB (%.2fx)\n",
+      file_mb, held_mb, held_mb / file_mb, peak_mb, peak_mb / file_mb);
 }
 
 std::string RunName(const char* function, long arg) {
@@ -268,7 +269,8 @@ void PrintResults(const orvak::bench::TimeRatioReporter& reporter) {
          inih > 0.0 ? load / inih : 0.0);
   PrintMemory();
   printf("Cache ReadString per key (CPU):");
-  for (long keys : kSizes) printf(" %ld keys %.0f ns;", keys, reporter.Time(RunName(kRead, keys)).cpu);
+  for (long keys : kSizes)
+    printf(" %ld keys %.0f ns;", keys, reporter.Time(RunName(kRead, keys)).cpu);
   const double first = reporter.Time(RunName(kRead, kSizes[0])).cpu;
   const double last = reporter.Time(RunName(kRead, kSizes[2])).cpu;
   if (first > 0.0) printf(" %ld / %ld keys: %.2fx", kSizes[2], kSizes[0], last / first);

@@ -40,8 +40,7 @@ struct FileStamp {
 };
 
 inline bool operator==(const FileStamp& a, const FileStamp& b) {
-  return a.volume == b.volume && a.index == b.index && a.size == b.size &&
-         a.modified == b.modified;
+  return a.volume == b.volume && a.index == b.index && a.size == b.size && a.modified == b.modified;
 }
 inline bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
 

@@ -4,6 +4,9 @@
 // round trip of random files.
 #include <stdint.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -82,8 +85,8 @@ const LookupCase kLookups[] = {
      "2"},
     {"lone LF line ends", "[Main]\na=1\nb=2\n", "Main", "b", "2"},
     {"lone CR line ends", "[Main]\ra=1\rb=2\r", "Main", "b", "2"},
-    {"a value of 600 characters reads whole",
-     "[Main]\r\nk=" /* filled in by the test */, "Main", "k", "<long>"},
+    {"a value of 600 characters reads whole", "[Main]\r\nk=" /* filled in by the test */, "Main",
+     "k", "<long>"},
 };
 
 TEST_F(IniCacheTest, LoadedFilesAnswerLookups) {
@@ -197,35 +200,37 @@ TEST_F(IniCacheTest, UnchangedLinesSurviveAFlushByteForByte) {
   const std::string long_key = std::string(200, 'K') + "=kv";
   const std::string long_value = "lv=" + std::string(800, 'V');
   const std::string long_header = "[" + std::string(300, 'H') + "]";
-  const std::string content = "preamble line\n"
-                              "pre=1\r\n"
-                              "\r\n"
-                              "[Main]\r\n"
-                              "  spaced   =   \"quoted value\"  \r\n"
-                              "tab\t=\tvalue\t\r\n"
-                              "; comment line\r"
-                              "no equals sign here\n"
-                              "   \r\n"
-                              "change me = old\r\n" +
-                              long_line + "\r\n" + long_key + "\r\n" + long_value + "\r\n" +
-                              long_header + "\r\n" + "h=1";
-  const std::string expected = "preamble line\r\n"
-                               "pre=1\r\n"
-                               "[Main]\r\n"
-                               "  spaced   =   \"quoted value\"  \r\n"
-                               "tab\t=\tvalue\t\r\n"
-                               "; comment line\r\n"
-                               "no equals sign here\r\n"
-                               "change me=new\r\n" +
-                               long_line + "\r\n" + long_key + "\r\n" + long_value + "\r\n" +
-                               long_header + "\r\n" + "h=1\r\n";
+  const std::string content =
+      "preamble line\n"
+      "pre=1\r\n"
+      "\r\n"
+      "[Main]\r\n"
+      "  spaced   =   \"quoted value\"  \r\n"
+      "tab\t=\tvalue\t\r\n"
+      "; comment line\r"
+      "no equals sign here\n"
+      "   \r\n"
+      "change me = old\r\n" +
+      long_line + "\r\n" + long_key + "\r\n" + long_value + "\r\n" + long_header + "\r\n" + "h=1";
+  const std::string expected =
+      "preamble line\r\n"
+      "pre=1\r\n"
+      "[Main]\r\n"
+      "  spaced   =   \"quoted value\"  \r\n"
+      "tab\t=\tvalue\t\r\n"
+      "; comment line\r\n"
+      "no equals sign here\r\n"
+      "change me=new\r\n" +
+      long_line + "\r\n" + long_key + "\r\n" + long_value + "\r\n" + long_header + "\r\n" +
+      "h=1\r\n";
   EXPECT_EQ(Flushed(content, "CHANGE ME", "new"), expected);
   // Once more without a change: the same file.
   EXPECT_EQ(Flushed(expected, "change me", "new"), expected);
 }
 
 TEST_F(IniCacheTest, RepeatedHeadersMergeIntoTheFirst) {
-  const std::string content = "[A]\r\na=1\r\n[B]\r\nb=1\r\n[A]\r\na2=2\r\n;c\r\n[C]\r\n[A]\r\na3=3\r\n";
+  const std::string content =
+      "[A]\r\na=1\r\n[B]\r\nb=1\r\n[A]\r\na2=2\r\n;c\r\n[C]\r\n[A]\r\na3=3\r\n";
   LoadText(content, "A");
   EXPECT_EQ(CachedSections(), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(Value("a3"), "3");
@@ -236,8 +241,8 @@ TEST_F(IniCacheTest, RepeatedHeadersMergeIntoTheFirst) {
 
 TEST_F(IniCacheTest, TheLoaderEndsOnOddLineEnds) {
   const char* const contents[] = {
-      "[A]",           "[A]\r[B]",     "[A]\n[B]",       "x\n[A",          "[",
-      "[\r[\n[\r\n[",  "[A]\rk=1\r[",  "\r\n\r\n[A]\n\n", "[A]\nk=[x\n[[B]]", "[A]\r\r\r\n\n[",
+      "[A]",         "[A]\r[B]",        "[A]\n[B]",         "x\n[A",          "[", "[\r[\n[\r\n[",
+      "[A]\rk=1\r[", "\r\n\r\n[A]\n\n", "[A]\nk=[x\n[[B]]", "[A]\r\r\r\n\n[",
   };
   for (const char* content : contents) {
     LoadText(content, "A");
@@ -284,6 +289,63 @@ TEST_F(IniCacheTest, AFailedFlushLeavesTheFile) {
   EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=1\r\n");
 }
 
+// The cache's key index against a pass over the records in order: random
+// reads, writes and deletions of keys that differ in case and surrounding
+// spaces, in a section that holds some of them more than once, give the
+// first matching record's answer every time.
+TEST_F(IniCacheTest, KeyLookupsMatchAPassInOrder) {
+  struct Record {
+    std::string key;  // as matched: trimmed, lower case
+    std::string value;
+  };
+  const auto matched = [](std::string key) {
+    key = key.substr(key.find_first_not_of(' '));
+    key = key.substr(0, key.find_last_not_of(' ') + 1);
+    for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return key;
+  };
+  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+  const char* const spellings[] = {"k%d", "K%d", " k%d ", "k%d  "};
+  std::string content = "[Main]\r\n";
+  std::vector<Record> model;
+  for (int i = 0; i < 400; ++i) {
+    char key[16];
+    snprintf(key, sizeof(key), spellings[i % 4], std::uniform_int_distribution<int>(0, 99)(random));
+    content += std::string(key) + "=v" + std::to_string(i) + "\r\n";
+    model.push_back({matched(key), "v" + std::to_string(i)});
+  }
+  LoadText(content);
+  for (int step = 0; step < 3000; ++step) {
+    char key[16];
+    snprintf(key, sizeof(key), spellings[step % 4],
+             std::uniform_int_distribution<int>(0, 119)(random));
+    const std::string wanted = matched(key);
+    auto first = std::find_if(model.begin(), model.end(),
+                              [&](const Record& record) { return record.key == wanted; });
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+      case 0:
+        ASSERT_EQ(Value(key), first != model.end() ? first->value : "<none>") << step;
+        break;
+      case 1: {
+        const std::string value = "w" + std::to_string(step);
+        ASSERT_EQ(store_->WriteString(key, value.c_str()), 1);
+        if (first != model.end()) {
+          first->value = value;
+        } else {
+          model.push_back({wanted, value});
+        }
+        break;
+      }
+      default:
+        ASSERT_EQ(store_->DeleteKey(nullptr, nullptr, key), first != model.end() ? 1 : 0) << step;
+        if (first != model.end()) model.erase(first);
+        break;
+    }
+  }
+  ASSERT_EQ(store_->EnumKeys(file_.c_str(), "Main", nullptr, 0),
+            static_cast<int32_t>(model.size()));
+}
+
 // Random files of headers (repeated ones too), records, comments, blank and
 // long lines and every kind of line end: after one flush the file is
 // stable, and no non-blank line of the input is lost.
@@ -298,14 +360,27 @@ TEST_F(IniCacheTest, RandomFilesRoundTrip) {
     for (int i = 0; i < count; ++i) {
       std::string line;
       switch (std::uniform_int_distribution<int>(0, 6)(random)) {
-        case 0: line = headers[std::uniform_int_distribution<int>(0, 5)(random)]; break;
-        case 1: line = "k" + std::to_string(i % 7) + " = v" + std::to_string(i); break;
-        case 2: line = "; comment " + std::to_string(i); break;
-        case 3: line = "   "; break;
-        case 4: line = "x" + std::string(std::uniform_int_distribution<int>(1000, 2100)(random), 'y');
+        case 0:
+          line = headers[std::uniform_int_distribution<int>(0, 5)(random)];
           break;
-        case 5: line = "\tno equals " + std::to_string(i); break;
-        default: line = "=" + std::to_string(i); break;
+        case 1:
+          line = "k" + std::to_string(i % 7) + " = v" + std::to_string(i);
+          break;
+        case 2:
+          line = "; comment " + std::to_string(i);
+          break;
+        case 3:
+          line = "   ";
+          break;
+        case 4:
+          line = "x" + std::string(std::uniform_int_distribution<int>(1000, 2100)(random), 'y');
+          break;
+        case 5:
+          line = "\tno equals " + std::to_string(i);
+          break;
+        default:
+          line = "=" + std::to_string(i);
+          break;
       }
       lines.push_back(line);
       content += line + ends[std::uniform_int_distribution<int>(0, 4)(random)];

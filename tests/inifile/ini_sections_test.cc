@@ -46,7 +46,8 @@ class IniSectionsTest : public IniStoreFixture {
   }
 };
 
-const char kTwoSections[] = "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[B]\r\nb=1\r\n[A]\r\nx=9\r\n";
+const char kTwoSections[] =
+    "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[B]\r\nb=1\r\n[A]\r\nx=9\r\n";
 
 TEST_F(IniSectionsTest, DiskListingsFollowTheFile) {
   file_ = WriteFile("store.ini", kTwoSections);
@@ -88,7 +89,8 @@ struct DiskDeleteCase {
 const DiskDeleteCase kDiskDeletes[] = {
     {"emptied, header kept", "A", 0, "top=1\r\n[A]\r\n[B]\r\nb=1\r\n[A]\r\n"},
     {"removed with its header", "A", 1, "top=1\r\n[B]\r\nb=1\r\n"},
-    {"matched ignoring case", "b", 1, "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[A]\r\nx=9\r\n"},
+    {"matched ignoring case", "b", 1,
+     "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[A]\r\nx=9\r\n"},
     {"not in the file: the same lines", "None", 1,
      "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[B]\r\nb=1\r\n[A]\r\nx=9\r\n"},
 };

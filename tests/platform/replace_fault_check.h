@@ -39,6 +39,13 @@ inline bool EditToNew(const char* file) {
   });
 }
 
+inline bool RewriteToNew(const char* file) {
+  return platform::RewriteProfileFile(file, [](std::string& bytes) {
+    bytes = kNewContent;
+    return true;
+  });
+}
+
 inline void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
 inline constexpr FaultRow kFaultRows[] = {
@@ -46,6 +53,8 @@ inline constexpr FaultRow kFaultRows[] = {
     {"ReplaceMissing", false, &ReplaceWhole},
     {"EditExisting", true, &EditToNew},
     {"EditMissing", false, &EditToNew},
+    {"RewriteExisting", true, &RewriteToNew},
+    {"RewriteMissing", false, &RewriteToNew},
 };
 
 // The system calls of the row's write are made to fail in turn, the first,

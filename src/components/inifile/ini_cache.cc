@@ -13,14 +13,16 @@ constexpr char kLineEnd[] = "\r\n";
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // FNV-1a of the key as keys match: trimmed, ASCII case folded.
-size_t HashKey(std::string_view key) {
+uint64_t HashKey(std::string_view key) {
   uint64_t hash = 14695981039346656037u;
   for (char c : TrimSpaces(key)) {
     hash ^= static_cast<unsigned char>(AsciiLower(c));
     hash *= 1099511628211u;
   }
-  return static_cast<size_t>(hash ^ (hash >> 29));
+  return hash ^ (hash >> 29);
 }
+
+uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
 std::string_view MatchKeyOf(const CachedLine& line, const TextStore& text) {
   const std::string_view raw = text.View(line.offset, line.length);
@@ -41,42 +43,58 @@ void KeyIndex::Clear() {
   used_ = 0;
 }
 
-size_t KeyIndex::SlotOf(std::string_view key, const std::vector<CachedLine>& lines,
+size_t KeyIndex::SlotOf(std::string_view key, uint64_t hash, const std::vector<CachedLine>& lines,
                         const TextStore& text) const {
   const size_t mask = slots_.size() - 1;
-  for (size_t slot = HashKey(key) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t entry = slots_[slot];
-    if (entry == 0) return slot;
-    if (entry != kNone && SameTrimmedNoCase(MatchKeyOf(lines[entry - 1], text), key)) return slot;
+  const uint32_t tag = TagOf(hash);
+  for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+    const Slot& entry = slots_[slot];
+    if (entry.entry == 0) return slot;
+    if (entry.tag == tag && entry.entry != kNone &&
+        SameTrimmedNoCase(MatchKeyOf(lines[entry.entry - 1], text), key)) {
+      return slot;
+    }
   }
+}
+
+void KeyIndex::Insert(uint32_t i, std::string_view key, std::vector<CachedLine>& lines,
+                      const TextStore& text, std::vector<uint32_t>* tails) {
+  lines[i].next_same_key = kNone;
+  const uint64_t hash = HashKey(key);
+  const size_t slot = SlotOf(key, hash, lines, text);
+  Slot& entry = slots_[slot];
+  if (entry.entry == 0) {
+    entry.entry = i + 1;
+    entry.tag = TagOf(hash);
+    ++used_;
+  } else if (tails != nullptr) {
+    lines[(*tails)[slot]].next_same_key = i;
+  } else {
+    uint32_t last = entry.entry - 1;
+    while (lines[last].next_same_key != kNone) last = lines[last].next_same_key;
+    lines[last].next_same_key = i;
+  }
+  if (tails != nullptr) (*tails)[slot] = i;
 }
 
 void KeyIndex::Build(std::vector<CachedLine>& lines, const TextStore& text) {
   size_t keyed = 0;
   for (const CachedLine& line : lines) keyed += !line.removed ? 1 : 0;
-  slots_.assign(SlotCountFor(keyed), 0);
+  slots_.assign(SlotCountFor(keyed), Slot());
   used_ = 0;
   // The last line of each key's chain while the chains are built.
   std::vector<uint32_t> tails(slots_.size(), kNone);
   for (uint32_t i = 0; i < lines.size(); ++i) {
     lines[i].next_same_key = kNone;
     const std::string_view key = MatchKeyOf(lines[i], text);
-    if (lines[i].removed || key.empty()) continue;
-    const size_t slot = SlotOf(key, lines, text);
-    if (slots_[slot] == 0) {
-      slots_[slot] = i + 1;
-      ++used_;
-    } else {
-      lines[tails[slot]].next_same_key = i;
-    }
-    tails[slot] = i;
+    if (!lines[i].removed && !key.empty()) Insert(i, key, lines, text, &tails);
   }
 }
 
 uint32_t KeyIndex::Find(std::string_view key, const std::vector<CachedLine>& lines,
                         const TextStore& text) const {
   if (!built() || TrimSpaces(key).empty()) return kNone;
-  const uint32_t entry = slots_[SlotOf(key, lines, text)];
+  const uint32_t entry = slots_[SlotOf(key, HashKey(key), lines, text)].entry;
   return entry == 0 ? kNone : entry - 1;
 }
 
@@ -89,24 +107,17 @@ void KeyIndex::Add(uint32_t i, std::vector<CachedLine>& lines, const TextStore& 
     Build(lines, text);
     return;
   }
-  const size_t slot = SlotOf(key, lines, text);
-  if (slots_[slot] == 0) {
-    slots_[slot] = i + 1;
-    ++used_;
-    return;
-  }
-  uint32_t last = slots_[slot] - 1;
-  while (lines[last].next_same_key != kNone) last = lines[last].next_same_key;
-  lines[last].next_same_key = i;
+  Insert(i, key, lines, text, nullptr);
 }
 
 void KeyIndex::RemoveFirst(uint32_t i, std::vector<CachedLine>& lines, const TextStore& text) {
   if (!built()) return;
-  const size_t slot = SlotOf(MatchKeyOf(lines[i], text), lines, text);
+  const std::string_view key = MatchKeyOf(lines[i], text);
+  const size_t slot = SlotOf(key, HashKey(key), lines, text);
   const uint32_t next = lines[i].next_same_key;
   // A key with no line left keeps its slot as used, so that the probes of
   // other keys that passed it still reach them.
-  slots_[slot] = next == kNone ? kNone : next + 1;
+  slots_[slot].entry = next == kNone ? kNone : next + 1;
 }
 
 void IniCache::Clear() {

@@ -38,10 +38,10 @@ namespace orvak::ini {
 
 // One non-blank line of a section (or before the first header).
 struct CachedLine {
-  uint32_t offset = 0;       // in the text store
-  uint32_t length : 30;      // bytes, without a line end
-  uint32_t written : 1;      // set by the store: key and value as given
-  uint32_t removed : 1;      // deleted; kept so that positions stay
+  uint32_t offset = 0;         // in the text store
+  uint32_t length : 30;        // bytes, without a line end
+  uint32_t written : 1;        // set by the store: key and value as given
+  uint32_t removed : 1;        // deleted; kept so that positions stay
   uint32_t next_same_key = 0;  // the index's chain (see KeyIndex)
 
   CachedLine() : length(0), written(0), removed(0) {}
@@ -67,12 +67,21 @@ class KeyIndex {
   void RemoveFirst(uint32_t i, std::vector<CachedLine>& lines, const TextStore& text);
 
  private:
-  size_t SlotOf(std::string_view key, const std::vector<CachedLine>& lines,
+  struct Slot {
+    uint32_t entry = 0;  // line position + 1; 0 free; kNone once used
+    uint32_t tag = 0;    // high bits of the key's hash: most probes of other
+                         // keys end here without reading their lines
+  };
+  // The slot of key (its own, or the free one where it would go).
+  size_t SlotOf(std::string_view key, uint64_t hash, const std::vector<CachedLine>& lines,
                 const TextStore& text) const;
-  void Grow(std::vector<CachedLine>& lines, const TextStore& text);
+  // Puts line i (of key, with hash) into the index; tails: the last line
+  // of each slot's chain while Build runs, else null.
+  void Insert(uint32_t i, std::string_view key, std::vector<CachedLine>& lines,
+              const TextStore& text, std::vector<uint32_t>* tails);
 
-  std::vector<uint32_t> slots_;  // line position + 1; 0 free; kNone once used
-  size_t used_ = 0;              // slots not free
+  std::vector<Slot> slots_;
+  size_t used_ = 0;  // slots not free
 };
 
 struct CachedSection {

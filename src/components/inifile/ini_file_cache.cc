@@ -133,13 +133,15 @@ int32_t IniFileComponent::CloseFile() {
 int32_t IniFileComponent::FlushCache() {
   if (load_failed_) return 0;
   const bool written = platform::RewriteProfileFile(
-      file_name_, [this](std::string& content) { return EditForFlush(content); });
+      file_name_, [this](std::string& content) { return ProduceFlushedFile(content); });
   if (!written) return 0;
   ClearCache();
   return 1;
 }
 
-bool IniFileComponent::EditForFlush(std::string& content) {
+// Unchanged since the load: the cache is the file. Changed: what the file
+// holds now, read again under the lock, with this cache's own changes.
+bool IniFileComponent::ProduceFlushedFile(std::string& content) {
   const FileState now = StateOf(file_name_);
   const FileState loaded{loaded_file_existed_, loaded_stamp_};
   if (loaded_stamp_known_ && SameState(now, loaded)) {

@@ -7,8 +7,9 @@
 // obtained from the component's service cache. Cache mode reads the
 // selected file once through the text file component (183) into an
 // IniCache and writes it back at CloseFile through the profile layer's
-// locked, atomic edit, applying only its own changes on top when another
-// writer changed the file meanwhile (ini_file_cache.cc). The section
+// locked, atomic rewrite (RewriteProfileFile), applying only its own
+// changes on top when another writer changed the file meanwhile
+// (ini_file_cache.cc). The section
 // operations list, delete, copy and compare in the cache or on disk
 // (ini_file_sections.cc).
 //
@@ -26,9 +27,9 @@
 #include "components/inifile/cipher_key.h"
 #include "components/inifile/ini_cache.h"
 #include "components/inifile/ini_lines.h"
-#include "platform/file_attributes.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
+#include "platform/file_attributes.h"
 #include "runtime/component_base.h"
 #include "runtime/component_log.h"
 
@@ -91,8 +92,8 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   void LoadCache(const char* full_path);
   void ClearCache();
   int32_t FlushCache();
-  // The flush's edit of the file's bytes under the writers' lock.
-  bool EditForFlush(std::string& content);
+  // The flush's new file content, made under the writers' lock.
+  bool ProduceFlushedFile(std::string& content);
   int32_t CacheLookup(const char* key, char* out, int32_t capacity);
   int32_t CacheUpdate(const char* key, const char* value);
   // Reads the file at full_path through the text file component into
@@ -117,8 +118,8 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   int32_t DeleteDiskSection(const char* name, const char* section, int32_t removeHeader);
   // Fills n records of section of file from disk, noting which held their
   // key and value whole; the number filled.
-  int32_t FillDiskRecords(const char* file, const char* section, KeyValueRecord* records,
-                          int32_t n, std::vector<uint8_t>* whole);
+  int32_t FillDiskRecords(const char* file, const char* section, KeyValueRecord* records, int32_t n,
+                          std::vector<uint8_t>* whole);
   int32_t CopyRecords(const char* srcFile, const char* srcSection, const char* dstFile,
                       const char* dstSection, KeyValueRecord* records, int32_t n,
                       const char* cached_file);

@@ -62,9 +62,9 @@ bool EveryRecordHasPartner(const KeyValueRecord* first, const KeyValueRecord* se
   std::sort(order.begin(), order.end(),
             [&](int32_t a, int32_t b) { return RecordLess(second[a], second[b]); });
   for (int32_t i = 0; i < count; ++i) {
-    const auto found =
-        std::lower_bound(order.begin(), order.end(), first[i],
-                         [&](int32_t a, const KeyValueRecord& b) { return RecordLess(second[a], b); });
+    const auto found = std::lower_bound(
+        order.begin(), order.end(), first[i],
+        [&](int32_t a, const KeyValueRecord& b) { return RecordLess(second[a], b); });
     if (found == order.end() || RecordLess(first[i], second[*found])) return false;
   }
   return true;
@@ -75,8 +75,7 @@ bool EveryRecordHasPartner(const KeyValueRecord* first, const KeyValueRecord* se
 KeyValueRecord* IniFileComponent::AllocateRecords(int32_t n) {
   if (n <= 0 || n > INT32_MAX / static_cast<int32_t>(sizeof(KeyValueRecord))) return nullptr;
   void* block = nullptr;
-  if (!AllocateMemory(&block, n * static_cast<int32_t>(sizeof(KeyValueRecord)), 1,
-                      ID_INI_STORE)) {
+  if (!AllocateMemory(&block, n * static_cast<int32_t>(sizeof(KeyValueRecord)), 1, ID_INI_STORE)) {
     return nullptr;
   }
   return static_cast<KeyValueRecord*>(block);
@@ -283,8 +282,7 @@ int32_t IniFileComponent::WriteStoredRecord(const KeyValueRecord& record, bool w
     log_.Error("%s", ini_text::kUnstorableEntry);
     return 0;
   }
-  return platform::WriteProfileString(section_name_, record.key, record.value, file_name_) ? 1
-                                                                                           : 0;
+  return platform::WriteProfileString(section_name_, record.key, record.value, file_name_) ? 1 : 0;
 }
 
 // CopySection's steps with the records allocated: fill them from disk,
@@ -292,8 +290,7 @@ int32_t IniFileComponent::WriteStoredRecord(const KeyValueRecord& record, bool w
 // file loaded (cached_file), hold the copied section in the cache too.
 int32_t IniFileComponent::CopyRecords(const char* srcFile, const char* srcSection,
                                       const char* dstFile, const char* dstSection,
-                                      KeyValueRecord* records, int32_t n,
-                                      const char* cached_file) {
+                                      KeyValueRecord* records, int32_t n, const char* cached_file) {
   std::vector<uint8_t> whole;
   const int32_t filled = FillDiskRecords(srcFile, srcSection, records, n, &whole);
   int32_t result = 1;
