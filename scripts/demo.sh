@@ -34,8 +34,10 @@ echo "== orvak $("$orvak_binary" --version | cut -d' ' -f2), working in $work"
 run ini set app.ini General user "Ann Lee"
 run ini set app.ini General visits 42 --int
 run ini set app.ini Database url "postgres://db:5432/app?ssl=1"
-printf '\n$ echo ...'
-echo 's3cr=t with 100% of it' | run ini set app.ini Database password --value-stdin --encrypt
+# A secret from standard input never shows in the process list.
+printf '\n$ echo %s | orvak ini set app.ini Database password --value-stdin --encrypt\n' \
+  "'s3cr=t with 100% of it'"
+echo 's3cr=t with 100% of it' | "$orvak_binary" ini set app.ini Database password --value-stdin --encrypt
 run ini get app.ini General user
 run ini get app.ini General visits --int
 run ini get app.ini Database password --encrypt
