@@ -69,5 +69,32 @@ TEST_F(FileAttributesTest, MissingPaths) {
   EXPECT_FALSE(PathAccessible(nullptr));
 }
 
+// A stamp tells one version of a file from another: a new size, a new file
+// renamed over the name; the same file untouched keeps it.
+TEST_F(FileAttributesTest, StampsTellVersionsApart) {
+  const std::string file = dir_.File("file.txt");
+  FileStamp first;
+  ASSERT_TRUE(GetFileStamp(file.c_str(), &first));
+  FileStamp again;
+  ASSERT_TRUE(GetFileStamp(file.c_str(), &again));
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first.size, 3u);
+  dir_.Write("file.txt", "abcd");
+  FileStamp grown;
+  ASSERT_TRUE(GetFileStamp(file.c_str(), &grown));
+  EXPECT_NE(grown, first);
+  const std::string other = dir_.Write("other.txt", "abcd");
+  std::filesystem::rename(other, file);
+  FileStamp replaced;
+  ASSERT_TRUE(GetFileStamp(file.c_str(), &replaced));
+  EXPECT_NE(replaced.index, grown.index);
+  FileStamp untouched = first;
+  EXPECT_FALSE(GetFileStamp(dir_.File("missing.txt").c_str(), &untouched));
+  EXPECT_EQ(untouched, first);
+  EXPECT_FALSE(GetFileStamp(nullptr, &untouched));
+  EXPECT_FALSE(GetFileStamp(file.c_str(), nullptr));
+  EXPECT_TRUE(GetFileStamp(dir_.File("sub").c_str(), &untouched));
+}
+
 }  // namespace
 }  // namespace orvak::platform
