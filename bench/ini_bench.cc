@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/bench_modules.h"
 #include "bench/time_ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "components/inifile/ini_file_component.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+using orvak::bench::BinDirectory;
+using orvak::bench::Factory;
+using orvak::bench::KeyName;
+
 namespace fs = std::filesystem;
 
 constexpr char kSection[] = "Main";
@@ -41,36 +46,7 @@ constexpr char kWrite[] = "DirectWriteString";
 constexpr long kSizes[] = {1000, 10000, 100000};
 constexpr long kWineCalls = 2000;
 
-std::string KeyName(long i) {
-  char key[32];
-  snprintf(key, sizeof(key), "key%06ld", i);
-  return key;
-}
-
 std::string PlainValue(long i) { return "value number " + std::to_string(i) + " of the bench"; }
-
-std::string BinDirectory() {
-  char path[4096] = {};
-  orvak::platform::ExecutablePath(path, sizeof(path));
-  std::string directory = path;
-  return directory.substr(0, directory.find_last_of('/'));
-}
-
-// The real factory, loaded as a host loads it; the stores find the same
-// module when they ask for their services.
-orvak::IComponentFactory* Factory() {
-  static orvak::IComponentFactory* factory = [] {
-    const std::string path = BinDirectory() + "/" + orvak::platform::kFactoryModuleName;
-    orvak::platform::ModuleHandle module = orvak::platform::LoadModule(path.c_str());
-    auto create = module != nullptr ? reinterpret_cast<OrvakCreateComponentFn>(
-                                          orvak::platform::FindSymbol(module, "CreateComponent"))
-                                    : nullptr;
-    return create != nullptr
-               ? static_cast<orvak::IComponentFactory*>(create(ID_COMPONENT_FACTORY, 0))
-               : nullptr;
-  }();
-  return factory;
-}
 
 std::string Hex(const uint8_t* bytes, int32_t count) {
   static const char kDigits[] = "0123456789ABCDEF";

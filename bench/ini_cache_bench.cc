@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_modules.h"
 #include "bench/time_ratio_reporter.h"
 #include "benchmark/benchmark.h"
 #include "components/inifile/ini_file_component.h"
@@ -35,6 +36,10 @@
 
 namespace {
 
+using orvak::bench::BinDirectory;
+using orvak::bench::Factory;
+using orvak::bench::KeyName;
+
 namespace fs = std::filesystem;
 
 constexpr char kLoad[] = "CacheLoad10MB";
@@ -46,38 +51,11 @@ constexpr long kSizes[] = {1000, 10000, 100000};
 constexpr int kSections = 100;
 constexpr int kKeysPerSection = 1000;
 
-std::string KeyName(long i) {
-  char key[32];
-  snprintf(key, sizeof(key), "key%06ld", i);
-  return key;
-}
-
 // About 100 bytes a line with its line end.
 std::string Value(long i) {
   std::string value = "value number " + std::to_string(i) + " of the cache benchmark, ";
   value.resize(86, 'x');
   return value;
-}
-
-std::string BinDirectory() {
-  char path[4096] = {};
-  orvak::platform::ExecutablePath(path, sizeof(path));
-  std::string directory = path;
-  return directory.substr(0, directory.find_last_of('/'));
-}
-
-orvak::IComponentFactory* Factory() {
-  static orvak::IComponentFactory* factory = [] {
-    const std::string path = BinDirectory() + "/" + orvak::platform::kFactoryModuleName;
-    orvak::platform::ModuleHandle module = orvak::platform::LoadModule(path.c_str());
-    auto create = module != nullptr ? reinterpret_cast<OrvakCreateComponentFn>(
-                                          orvak::platform::FindSymbol(module, "CreateComponent"))
-                                    : nullptr;
-    return create != nullptr
-               ? static_cast<orvak::IComponentFactory*>(create(ID_COMPONENT_FACTORY, 0))
-               : nullptr;
-  }();
-  return factory;
 }
 
 // The benchmark files, in a temporary directory on the disk of the build
