@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvak::platform {
@@ -125,17 +126,22 @@ bool DeleteProfileSection(const char* section, const char* file);
 // in its place, a missing directory.
 bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit);
 
+// Takes the next piece of a new file's content; false when it could not be
+// written (the writer then stops and returns false).
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
 // EditProfileFile for a writer that produces the whole new content without
 // needing the bytes the file holds (it reads the file itself when it must,
-// through other means, while the lock is held): produce writes the new
-// bytes into its argument, and the file is replaced with them (also when
+// through other means, while the lock is held): produce hands the new bytes
+// to its argument in order, in pieces of any size, so a large file never
+// has to be whole in memory, and the file is replaced with them (also when
 // they are unchanged), creating it when missing. The same lock as
 // EditProfileFile is held from before produce runs until the replacement,
 // so what produce reads of the file stays as it read it. True when the new
 // bytes are on disk; false, nothing written, when produce returns false or
 // throws, for a null or empty file name, and when the file cannot be
 // written.
-bool RewriteProfileFile(const char* file, const std::function<bool(std::string& bytes)>& produce);
+bool RewriteProfileFile(const char* file, const std::function<bool(const ByteSink& write)>& produce);
 
 // Frees the parsed copies that reads keep (Linux; nothing on Windows). A
 // module calls it at detach, so that unloading it leaves no memory behind;

@@ -537,9 +537,9 @@ TEST(ProfileEdit, RefusesWhatCannotBeWritten) {
 TEST(ProfileRewrite, ReplacesWithWhatTheWriterProduces) {
   TempDir dir;
   const std::string file = dir.Write("rewrite.ini", "[S]\r\nk=1\r\n");
-  const auto produce = [](std::string& bytes) {
-    bytes = "[New]\r\n";
-    return true;
+  // In two pieces: the file holds them in order.
+  const auto produce = [](const platform::ByteSink& write) {
+    return write("[New]") && write("\r\n");
   };
   ASSERT_TRUE(platform::RewriteProfileFile(file.c_str(), produce));
   EXPECT_EQ(ReadFileText(file), "[New]\r\n");
@@ -555,21 +555,19 @@ TEST(ProfileRewrite, WritesNothingWhenTheWriterFailsOrTheFileCannotBeWritten) {
   const std::string file = dir.Write("keep.ini", content);
   const std::string missing = dir.File("missing.ini");
   for (const std::string& path : {file, missing}) {
-    EXPECT_FALSE(platform::RewriteProfileFile(path.c_str(), [](std::string& bytes) {
-      bytes = "changed";
+    EXPECT_FALSE(platform::RewriteProfileFile(path.c_str(), [](const platform::ByteSink& write) {
+      write("changed");
       return false;
     }));
-    EXPECT_FALSE(platform::RewriteProfileFile(path.c_str(), [](std::string& bytes) -> bool {
-      bytes = "changed";
-      throw std::runtime_error("writer failed");
-    }));
+    EXPECT_FALSE(
+        platform::RewriteProfileFile(path.c_str(), [](const platform::ByteSink& write) -> bool {
+          write("changed");
+          throw std::runtime_error("writer failed");
+        }));
   }
   EXPECT_EQ(ReadFileText(file), content);
   EXPECT_FALSE(fs::exists(missing));
-  const auto produce = [](std::string& bytes) {
-    bytes = "x=1\r\n";
-    return true;
-  };
+  const auto produce = [](const platform::ByteSink& write) { return write("x=1\r\n"); };
   EXPECT_FALSE(platform::RewriteProfileFile(nullptr, produce));
   EXPECT_FALSE(platform::RewriteProfileFile("", produce));
   EXPECT_FALSE(platform::RewriteProfileFile(file.c_str(), nullptr));

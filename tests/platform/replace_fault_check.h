@@ -40,10 +40,8 @@ inline bool EditToNew(const char* file) {
 }
 
 inline bool RewriteToNew(const char* file) {
-  return platform::RewriteProfileFile(file, [](std::string& bytes) {
-    bytes = kNewContent;
-    return true;
-  });
+  return platform::RewriteProfileFile(
+      file, [](const platform::ByteSink& write) { return write(kNewContent); });
 }
 
 inline void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }

@@ -9,6 +9,7 @@ namespace {
 constexpr size_t kMaxLineLength = (size_t{1} << 30) - 1;
 constexpr size_t kMaxStoreSize = 0xFFFFFFFFu;
 constexpr char kLineEnd[] = "\r\n";
+constexpr size_t kSerializeChunk = 256 * 1024;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -348,27 +349,37 @@ void IniCache::Replay(const IniCache& changes) {
   }
 }
 
-void IniCache::Serialize(std::string& out) const {
-  size_t total = 0;
-  for (const CachedLine& line : preamble_) total += line.length + 2;
-  for (const CachedSection& section : sections_) {
-    total += (section.has_header ? section.header.length : section.name.size() + 2) + 2;
-    for (const CachedLine& line : section.lines) total += line.removed ? 0 : line.length + 2;
+// The text goes out through one small buffer rather than as one string of
+// the file's size: fresh memory of that size costs more to touch than the
+// write itself.
+bool IniCache::Serialize(const platform::ByteSink& write) const {
+  std::string chunk;
+  chunk.reserve(kSerializeChunk + 2 * kReadLineCapacity);
+  const auto pass_on_full = [&] {
+    if (chunk.size() < kSerializeChunk) return true;
+    const bool written = write(chunk);
+    chunk.clear();
+    return written;
+  };
+  for (const CachedLine& line : preamble_) {
+    chunk.append(TextOf(line)).append(kLineEnd);
+    if (!pass_on_full()) return false;
   }
-  out.clear();
-  out.reserve(total);
-  for (const CachedLine& line : preamble_) out.append(TextOf(line)).append(kLineEnd);
   for (const CachedSection& section : sections_) {
     if (section.has_header) {
-      out.append(TextOf(section.header));
+      chunk.append(TextOf(section.header));
     } else {
-      out.append("[").append(section.name).append("]");
+      chunk.append("[").append(section.name).append("]");
     }
-    out.append(kLineEnd);
+    chunk.append(kLineEnd);
+    if (!pass_on_full()) return false;
     for (const CachedLine& line : section.lines) {
-      if (!line.removed) out.append(TextOf(line)).append(kLineEnd);
+      if (line.removed) continue;
+      chunk.append(TextOf(line)).append(kLineEnd);
+      if (!pass_on_full()) return false;
     }
   }
+  return chunk.empty() || write(chunk);
 }
 
 }  // namespace orvak::ini

@@ -33,6 +33,7 @@
 #include "components/inifile/ini_lines.h"
 #include "orvak/ini_store.h"
 #include "orvak/text_file.h"
+#include "platform/profile.h"
 
 namespace orvak::ini {
 
@@ -143,7 +144,9 @@ class IniCache {
 
   // The file text into out (its old content goes; its room is reused):
   // every kept line with a CR LF line end.
-  void Serialize(std::string& out) const;
+  // Hands the file text to write in pieces of about 256 KiB;
+  // false when write refused one.
+  bool Serialize(const platform::ByteSink& write) const;
 
  private:
   enum class ChangeKind { kSet, kDeleteKey, kClearSection, kRemoveSection, kReplaceSection };

@@ -133,7 +133,7 @@ int32_t IniFileComponent::CloseFile() {
 int32_t IniFileComponent::FlushCache() {
   if (load_failed_) return 0;
   const bool written = platform::RewriteProfileFile(
-      file_name_, [this](std::string& content) { return ProduceFlushedFile(content); });
+      file_name_, [this](const platform::ByteSink& write) { return ProduceFlushedFile(write); });
   if (!written) return 0;
   ClearCache();
   return 1;
@@ -141,18 +141,14 @@ int32_t IniFileComponent::FlushCache() {
 
 // Unchanged since the load: the cache is the file. Changed: what the file
 // holds now, read again under the lock, with this cache's own changes.
-bool IniFileComponent::ProduceFlushedFile(std::string& content) {
+bool IniFileComponent::ProduceFlushedFile(const platform::ByteSink& write) {
   const FileState now = StateOf(file_name_);
   const FileState loaded{loaded_file_existed_, loaded_stamp_};
-  if (loaded_stamp_known_ && SameState(now, loaded)) {
-    cache_.Serialize(content);
-    return true;
-  }
+  if (loaded_stamp_known_ && SameState(now, loaded)) return cache_.Serialize(write);
   ini::IniCache current;
   if (now.exists && !ReadIntoCache(file_name_, current)) return false;
   current.Replay(cache_);
-  current.Serialize(content);
-  return true;
+  return current.Serialize(write);
 }
 
 }  // namespace orvak

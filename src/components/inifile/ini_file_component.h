@@ -93,7 +93,7 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   void ClearCache();
   int32_t FlushCache();
   // The flush's new file content, made under the writers' lock.
-  bool ProduceFlushedFile(std::string& content);
+  bool ProduceFlushedFile(const platform::ByteSink& write);
   int32_t CacheLookup(const char* key, char* out, int32_t capacity);
   int32_t CacheUpdate(const char* key, const char* value);
   // Reads the file at full_path through the text file component into

@@ -236,7 +236,7 @@ int32_t IniFileComponent::DeleteDiskSection(const char* name, const char* sectio
   char full_path[kMaxPathBuffer] = {};
   if (!HeaderText(section, header)) return 0;
   if (!ResolvePath(ID_INI_STORE, name, full_path, kMaxPathBuffer)) return 0;
-  const bool written = platform::RewriteProfileFile(full_path, [&](std::string& content) {
+  const bool written = platform::RewriteProfileFile(full_path, [&](const platform::ByteSink& write) {
     std::string kept;
     bool inside = false;
     const bool read = ForEachFileLine(full_path, [&](std::string_view line) {
@@ -249,9 +249,7 @@ int32_t IniFileComponent::DeleteDiskSection(const char* name, const char* sectio
       }
       return true;
     });
-    if (!read) return false;
-    content = std::move(kept);
-    return true;
+    return read && write(kept);
   });
   return written ? 1 : 0;
 }

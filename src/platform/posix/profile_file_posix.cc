@@ -35,14 +35,12 @@ bool EditFile(const std::string& path, const std::function<bool(std::string& con
   return edited == content || replace::ReplaceLocked(target, edited, lock);
 }
 
-bool RewriteFile(const std::string& path, const std::function<bool(std::string& bytes)>& produce) {
+bool RewriteFile(const std::string& path, const std::function<bool(const ByteSink& write)>& produce) {
   if (path.empty()) return false;
   std::string target;
   if (!replace::ResolveLinks(path, &target)) return false;
   replace::TargetLock lock;
-  if (!lock.Lock(target)) return false;
-  std::string bytes;
-  return produce(bytes) && replace::ReplaceLocked(target, bytes, lock);
+  return lock.Lock(target) && replace::RewriteLocked(target, lock, produce);
 }
 
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,

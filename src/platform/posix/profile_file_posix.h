@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile.h"
+
 namespace orvak::platform::profile {
 
 // EditProfileFile (platform/profile.h) on the file at path (a system path;
@@ -18,7 +20,7 @@ bool EditFile(const std::string& path, const std::function<bool(std::string& con
 
 // RewriteProfileFile (platform/profile.h) on the file at path, under the
 // same lock as EditFile, without reading the file first.
-bool RewriteFile(const std::string& path, const std::function<bool(std::string& bytes)>& produce);
+bool RewriteFile(const std::string& path, const std::function<bool(const ByteSink& write)>& produce);
 
 // Edits of the profile text model (profile_parser_posix.h) through
 // EditFile; the names must be trimmed, and for UpdateProfile storable. A

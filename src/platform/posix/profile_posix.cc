@@ -164,7 +164,7 @@ bool EditProfileFile(const char* file, const std::function<bool(std::string& con
   return Rewrite([&] { return profile::EditFile(ProfilePath(file), edit); });
 }
 
-bool RewriteProfileFile(const char* file, const std::function<bool(std::string& bytes)>& produce) {
+bool RewriteProfileFile(const char* file, const std::function<bool(const ByteSink& write)>& produce) {
   if (!produce) return false;
   return Rewrite([&] { return profile::RewriteFile(ProfilePath(file), produce); });
 }

@@ -130,11 +130,14 @@ class NewFile {
     return CreateNamed(mode);
   }
 
-  bool WriteAndSync(std::string_view bytes) {
-    if (CallForError(Calls().write_all, fd_.get(), static_cast<const void*>(bytes.data()),
-                     bytes.size(), static_cast<size_t*>(nullptr)) != 0) {
-      return false;
-    }
+  bool Write(std::string_view bytes) {
+    return CallForError(Calls().write_all, fd_.get(), static_cast<const void*>(bytes.data()),
+                        bytes.size(), static_cast<size_t*>(nullptr)) == 0;
+  }
+
+  // Gives the written content the old file's owner, mode and attributes,
+  // and puts it on disk.
+  bool Sync() {
     if (lock_.exists()) {
       const struct stat& original = lock_.info();
       if (!KeepOwnership(fd_.get(), original) ||
@@ -282,11 +285,18 @@ bool ReadLocked(const TargetLock& lock, std::string* content) {
   return CallForError(Calls().read_to_end, lock.target_fd(), lock.info().st_size, content) == 0;
 }
 
-bool ReplaceLocked(const std::string& target, std::string_view bytes, const TargetLock& lock) {
+bool RewriteLocked(const std::string& target, const TargetLock& lock,
+                   const std::function<bool(const ByteSink& write)>& produce) {
   NewFile file(target, lock);
-  if (!file.Create() || !file.WriteAndSync(bytes) || !file.Commit()) return false;
+  if (!file.Create()) return false;
+  const ByteSink write = [&file](std::string_view bytes) { return file.Write(bytes); };
+  if (!produce(write) || !file.Sync() || !file.Commit()) return false;
   // Some file systems cannot sync a directory; the rename stands there.
   return Call(Calls().fsync, lock.directory_fd()) == 0 || errno == EINVAL;
+}
+
+bool ReplaceLocked(const std::string& target, std::string_view bytes, const TargetLock& lock) {
+  return RewriteLocked(target, lock, [bytes](const ByteSink& write) { return write(bytes); });
 }
 
 }  // namespace replace

@@ -7,10 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/posix/descriptor_posix.h"
+#include "platform/profile.h"
 
 namespace orvak::platform::replace {
 
@@ -56,6 +58,11 @@ bool ReadLocked(const TargetLock& lock, std::string* content);
 
 // Replaces the locked target with bytes (see ReplaceFileContents).
 bool ReplaceLocked(const std::string& target, std::string_view bytes, const TargetLock& lock);
+
+// Replaces the locked target with what produce writes, straight into the
+// new file (see RewriteProfileFile).
+bool RewriteLocked(const std::string& target, const TargetLock& lock,
+                   const std::function<bool(const ByteSink& write)>& produce);
 
 }  // namespace orvak::platform::replace
 

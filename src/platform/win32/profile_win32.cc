@@ -227,12 +227,16 @@ bool EditProfileFile(const char* file, const std::function<bool(std::string& con
   }
 }
 
-bool RewriteProfileFile(const char* file, const std::function<bool(std::string& bytes)>& produce) {
+bool RewriteProfileFile(const char* file, const std::function<bool(const ByteSink& write)>& produce) {
   if (file == nullptr || *file == '\0' || !produce) return false;
   try {
     std::lock_guard<std::mutex> lock(g_edit_mutex);
     std::string bytes;
-    return produce(bytes) && ReplaceFileContents(file, bytes);
+    const ByteSink write = [&bytes](std::string_view piece) {
+      bytes.append(piece);
+      return true;
+    };
+    return produce(write) && ReplaceFileContents(file, bytes);
   } catch (...) {
     return false;
   }
