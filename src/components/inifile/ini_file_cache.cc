@@ -112,13 +112,10 @@ int32_t IniFileComponent::CacheLookup(const char* key, char* out, int32_t capaci
 int32_t IniFileComponent::CacheUpdate(const char* key, const char* value) {
   if (key == nullptr || value == nullptr) return 0;
   if (strlen(key) >= kCacheKeyLimit || ini::TrimSpaces(key).empty()) return 0;
-  try {
+  return ChangeCache([&] {
     cache_.Set(section_name_, key, value);
-  } catch (const std::exception&) {
-    return 0;
-  }
-  dirty_ = 1;
-  return 1;
+    return true;
+  });
 }
 
 int32_t IniFileComponent::CloseFile() {

@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,19 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   int32_t FlushCache();
   // The flush's new file content, made under the writers' lock.
   bool ProduceFlushedFile(const platform::ByteSink& write);
+  // One change of the cache, which change() makes and reports: 1 when made
+  // (the cache then differs from the file), 0 when there was nothing to
+  // change or no memory for it.
+  template <typename Change>
+  int32_t ChangeCache(Change change) {
+    try {
+      if (!change()) return 0;
+    } catch (const std::exception&) {
+      return 0;
+    }
+    dirty_ = 1;
+    return 1;
+  }
   int32_t CacheLookup(const char* key, char* out, int32_t capacity);
   int32_t CacheUpdate(const char* key, const char* value);
   // Reads the file at full_path through the text file component into

@@ -198,13 +198,7 @@ int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionNam
   CopyString(section, kSectionRecordName, sectionName != nullptr ? sectionName : section_name_);
   if (cache_mode_ == 0 || !NamesSelectedFile(file)) return 0;
   if (!PathExists(ID_INI_STORE, file, 0) || key == nullptr) return 0;
-  try {
-    if (!cache_.DeleteKey(section, key)) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  dirty_ = 1;
-  return 1;
+  return ChangeCache([&] { return cache_.DeleteKey(section, key); });
 }
 
 int32_t IniFileComponent::DeleteSection(const char* fileName, const char* sectionName,
@@ -218,13 +212,7 @@ int32_t IniFileComponent::DeleteSection(const char* fileName, const char* sectio
 
 int32_t IniFileComponent::DeleteCachedSection(const char*, const char* section,
                                               int32_t removeHeader) {
-  try {
-    if (!cache_.ClearSection(section, removeHeader != 0)) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  dirty_ = 1;
-  return 1;
+  return ChangeCache([&] { return cache_.ClearSection(section, removeHeader != 0); });
 }
 
 // The file is rewritten through the profile layer's edit: under the
@@ -349,13 +337,7 @@ int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSectio
 
 int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* dstSection) {
   if (cache_mode_ == 0 || loaded_ == 0 || srcSection == nullptr || dstSection == nullptr) return 0;
-  try {
-    if (!cache_.CopySection(srcSection, dstSection)) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  dirty_ = 1;
-  return 1;
+  return ChangeCache([&] { return cache_.CopySection(srcSection, dstSection); });
 }
 
 int32_t IniFileComponent::CompareSections(const char* file1, const char* section1,
