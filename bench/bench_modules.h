@@ -1,13 +1,12 @@
 // What the INI store benchmarks share: the directory of the program (where
 // the modules and bin/Orvak.ini are), the real factory module loaded as a
-// host loads it, and the key names of their files.
+// host loads it, and the key names of their files (key_names.h).
 #ifndef ORVAK_BENCH_BENCH_MODULES_H_
 #define ORVAK_BENCH_BENCH_MODULES_H_
 
-#include <stdio.h>
-
 #include <string>
 
+#include "bench/key_names.h"
 #include "orvak/exports.h"
 #include "orvak/factory.h"
 #include "orvak/ids.h"
@@ -15,12 +14,6 @@
 #include "platform/process.h"
 
 namespace orvak::bench {
-
-inline std::string KeyName(long i) {
-  char key[32];
-  snprintf(key, sizeof(key), "key%06ld", i);
-  return key;
-}
 
 inline std::string BinDirectory() {
   char path[4096] = {};

@@ -1,10 +1,11 @@
 // The INI store in direct mode, per call, in one run:
 //   - ReadString on files of 1k, 10k and 100k keys in one section: flat
 //     once the file is parsed (the ratio 100k / 1k is printed);
-//   - the same loop against the Windows profile functions under Wine on
-//     the same files (profile_read_probe.exe of the win64 build, found
-//     beside build/win64/bin or through ORVAK_WINE_PROBE), as a ratio;
-//   - WriteString of a changing value (every call replaces the file);
+//   - WriteString of a changing value (every call replaces the file), on
+//     the same sizes;
+//   - both loops against the Windows profile functions under Wine on the
+//     same files (profile_probe.exe of the win64 build, found in
+//     build/win64/bin or through ORVAK_WINE_PROBE), as ratios;
 //   - ReadString with encryption on against plain, on 1k keys.
 // The store is the module's own objects linked into this program; its
 // services come from the real factory module beside it (bin/Orvak.ini).
@@ -44,7 +45,8 @@ constexpr char kRead[] = "DirectReadString";
 constexpr char kReadEncrypted[] = "DirectReadStringEncrypted";
 constexpr char kWrite[] = "DirectWriteString";
 constexpr long kSizes[] = {1000, 10000, 100000};
-constexpr long kWineCalls = 2000;
+constexpr long kWineReads = 2000;
+constexpr long kWineWrites = 200;
 
 std::string PlainValue(long i) { return "value number " + std::to_string(i) + " of the bench"; }
 
@@ -87,7 +89,8 @@ class BenchFiles {
     fs::remove_all(dir_, error);
   }
 
-  // name: "plain", "encrypted" or "write"; one file of each per size.
+  // name: "plain", "encrypted", "write" or "wine-write"; one file of each
+  // per size.
   const std::string& Get(const std::string& name, long keys) {
     const std::string file_name = name + std::to_string(keys) + ".ini";
     auto found = files_.find(file_name);
@@ -178,15 +181,16 @@ void DirectWriteString(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(DirectWriteString)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectWriteString)->Arg(1000)->Arg(10000)->Arg(100000);
 
 std::string RunName(const char* function, long keys) {
   return std::string(function) + "/" + std::to_string(keys);
 }
 
-// The Windows profile read under Wine on the file of that size, in
-// nanoseconds per call; 0 with why in *reason when it cannot be measured.
-double WineNanosPerCall(long keys, std::string* reason) {
+// The Windows profile function under Wine ("read" or "write") in the loop
+// of that name, on a file of that size, in nanoseconds per call; 0 with why
+// in *reason when it cannot be measured.
+double WineNanosPerCall(const std::string& mode, long keys, std::string* reason) {
   const char* configured = getenv("ORVAK_WINE_PROBE");
   const std::string probe = configured != nullptr ? configured : ORVAK_DEFAULT_WINE_PROBE;
   const char* wine = "/usr/lib/wine/wine64";
@@ -195,18 +199,36 @@ double WineNanosPerCall(long keys, std::string* reason) {
               " (build the win64 preset with -DORVAK_BUILD_BENCH=ON, or set ORVAK_WINE_PROBE)";
     return 0.0;
   }
-  std::string windows_path = "Z:" + Files().Get("plain", keys);
+  std::string windows_path = "Z:" + Files().Get(mode == "read" ? "plain" : "wine-write", keys);
   for (char& c : windows_path) c = c == '/' ? '\\' : c;
   const std::string prefix = fs::path(probe).parent_path().parent_path().string() + "/wineprefix";
   const std::string command = "WINEDEBUG=-all WINEPREFIX='" + prefix + "' " + wine + " '" + probe +
-                              "' '" + windows_path + "' " + kSection + " " + std::to_string(keys) +
-                              " " + std::to_string(kWineCalls) + " 2>/dev/null";
+                              "' " + mode + " '" + windows_path + "' " + kSection + " " + std::to_string(keys) +
+                              " " + std::to_string(mode == "read" ? kWineReads : kWineWrites) + " 2>/dev/null";
   FILE* output = popen(command.c_str(), "r");
   double nanos = 0.0;
   if (output == nullptr || fscanf(output, "%lf", &nanos) != 1) nanos = 0.0;
   if (output != nullptr) pclose(output);
   if (nanos <= 0.0) *reason = "the probe gave no time: " + command;
   return nanos;
+}
+
+// One line per size: ours per call, Wine's per call on the same file and
+// the ratio; the Wine column says why when it cannot be measured.
+void PrintAgainstWine(const orvak::bench::TimeRatioReporter& reporter, const char* function,
+                      const std::string& mode) {
+  for (long keys : kSizes) {
+    const double ours = reporter.Time(RunName(function, keys)).real;
+    std::string reason;
+    const double wine = WineNanosPerCall(mode, keys, &reason);
+    if (wine <= 0.0 || ours <= 0.0) {
+      printf("Windows profile %s under Wine: not measured: %s\n", mode.c_str(), reason.c_str());
+      return;
+    }
+    printf("%s, %ld keys: ours %.0f ns, Windows profile %s under Wine %.0f ns per call; "
+           "Wine / ours: %.1fx\n",
+           function, keys, ours, mode.c_str(), wine, wine / ours);
+  }
 }
 
 void PrintResults(const orvak::bench::TimeRatioReporter& reporter) {
@@ -221,24 +243,13 @@ void PrintResults(const orvak::bench::TimeRatioReporter& reporter) {
   if (first > 0.0 && encrypted > 0.0) {
     printf("\nEncrypted / plain ReadString (1000 keys, CPU): %.2fx", encrypted / first);
   }
-  const double write_small = reporter.Time(RunName(kWrite, 1000)).real;
-  const double write_large = reporter.Time(RunName(kWrite, 10000)).real;
-  if (write_small > 0.0) {
-    printf("\nWriteString per call (real): 1000 keys %.1f us; 10000 keys %.1f us", write_small,
-           write_large);
+  printf("\nWriteString per call (real, each call replaces the file and syncs it):");
+  for (long keys : kSizes) {
+    printf(" %ld keys %.1f us;", keys, reporter.Time(RunName(kWrite, keys)).real / 1000.0);
   }
   printf("\n");
-  for (long keys : kSizes) {
-    std::string reason;
-    const double wine = WineNanosPerCall(keys, &reason);
-    const double ours = reporter.Time(RunName(kRead, keys)).real;
-    if (wine <= 0.0 || ours <= 0.0) {
-      printf("Windows profile read under Wine: not measured: %s\n", reason.c_str());
-      break;
-    }
-    printf("Windows profile read under Wine, %ld keys: %.0f ns per call; Wine / ours: %.1fx\n",
-           keys, wine, wine / ours);
-  }
+  PrintAgainstWine(reporter, kRead, "read");
+  PrintAgainstWine(reporter, kWrite, "write");
 }
 
 }  // namespace
