@@ -1,8 +1,8 @@
 // Comparing, measuring, reading and writing whole files.
 #include <string.h>
 
-#include <memory>
 #include <new>
+#include <vector>
 
 #include "components/filesystem/file_system_component.h"
 #include "platform/file.h"
@@ -62,19 +62,25 @@ uint32_t WriteFully(FileHandle file, const char* data, uint32_t size) {
   return done;
 }
 
+// Without memory for the buffers the files count as different.
 bool SameContents(FileHandle a, FileHandle b) {
-  std::unique_ptr<char[]> buffer_a(new (std::nothrow) char[kCompareChunk]);
-  std::unique_ptr<char[]> buffer_b(new (std::nothrow) char[kCompareChunk]);
-  if (buffer_a == nullptr || buffer_b == nullptr) return false;
+  std::vector<char> buffer_a;
+  std::vector<char> buffer_b;
+  try {
+    buffer_a.resize(kCompareChunk);
+    buffer_b.resize(kCompareChunk);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (;;) {
     uint32_t got_a = 0;
     uint32_t got_b = 0;
-    if (!ReadFully(a, buffer_a.get(), kCompareChunk, &got_a) ||
-        !ReadFully(b, buffer_b.get(), kCompareChunk, &got_b) || got_a != got_b) {
+    if (!ReadFully(a, buffer_a.data(), kCompareChunk, &got_a) ||
+        !ReadFully(b, buffer_b.data(), kCompareChunk, &got_b) || got_a != got_b) {
       return false;
     }
     if (got_a == 0) return true;
-    if (memcmp(buffer_a.get(), buffer_b.get(), got_a) != 0) return false;
+    if (memcmp(buffer_a.data(), buffer_b.data(), got_a) != 0) return false;
   }
 }
 

@@ -113,10 +113,11 @@ int32_t FileSystemComponent::CopyDirectoryContents(const char* source_pattern,
                                                    int32_t use_shell) {
   if (source_pattern == nullptr || target_directory == nullptr) return 0;
   if (use_shell == 0) return CopyListedFiles(source_pattern, target_directory);
-  CreateDirectoryTree(target_directory);  // the shell decides the result
   ShellPath from;
   ShellPath to;
+  // A request refused for its length touches nothing.
   if (!from.Set(source_pattern) || !to.Set(target_directory)) return 0;
+  CreateDirectoryTree(target_directory);  // the shell decides the result
   return RunShell(ShellFunction::kCopy, from, &to, kCopyContentsFlags);
 }
 

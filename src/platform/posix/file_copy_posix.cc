@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <new>
+#include <vector>
 
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/retry_posix.h"
@@ -14,17 +16,24 @@ namespace orvak::platform {
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
+constexpr size_t kSmallChunk = 64 * 1024;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// The plain way, from the current positions on.
-int CopyByReadWrite(int in, int out) {
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-  if (buffer == nullptr) return ENOMEM;
+// The plain way, from the current positions on, through a buffer no larger
+// than the file needs (it is zeroed when obtained).
+int CopyByReadWrite(int in, int out, off_t size) {
+  std::vector<char> buffer;
+  try {
+    buffer.resize(std::clamp(static_cast<size_t>(std::max<off_t>(size, 0)), kSmallChunk, kChunk));
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
   for (;;) {
-    const ssize_t got = RetryOnInterrupt([&] { return read(in, buffer.get(), kChunk); });
+    const ssize_t got =
+        RetryOnInterrupt([&] { return read(in, buffer.data(), buffer.size()); });
     if (got < 0) return errno;
     if (got == 0) return 0;
-    const int error = WriteAll(out, buffer.get(), static_cast<size_t>(got));
+    const int error = WriteAll(out, buffer.data(), static_cast<size_t>(got));
     if (error != 0) return error;
   }
 }
@@ -33,7 +42,7 @@ int CopyByReadWrite(int in, int out) {
 // through this process, or be shared on file systems that can), then the
 // plain way for the rest: across file systems, for pseudo files that
 // report size 0, or where the call is missing.
-int CopyData(int in, int out) {
+int CopyData(int in, int out, off_t size) {
   off_t copied = 0;
   for (;;) {
     const ssize_t moved = RetryOnInterrupt(
@@ -47,12 +56,14 @@ int CopyData(int in, int out) {
         errno != EBADF && errno != EPERM && errno != ETXTBSY) {
       return errno;
     }
-    return CopyByReadWrite(in, out);
+    return CopyByReadWrite(in, out, size);
   }
 }
 
 // Opens target for writing without emptying it; *created tells whether the
-// call made it. A new file is the common case, so it is tried first.
+// call made it. A new file is the common case, so it is tried first. An
+// existing target is opened without blocking: a FIFO without a reader
+// would otherwise wait forever (CheckTarget refuses what is no file).
 int OpenTarget(const char* target, mode_t mode, bool* created) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = RetryOnInterrupt([&] {
@@ -60,7 +71,8 @@ int OpenTarget(const char* target, mode_t mode, bool* created) {
     });
     *created = fd >= 0;
     if (fd >= 0 || errno != EEXIST) return fd;
-    fd = RetryOnInterrupt([&] { return open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY); });
+    fd = RetryOnInterrupt(
+        [&] { return open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd >= 0 || errno != ENOENT) return fd;  // else it went in between: again
   }
   return -1;
@@ -97,7 +109,7 @@ int CopyInto(int in, int out, const struct stat& source, bool created) {
   // Only a file that held data is emptied: ext4 writes a file back at once
   // when it is closed after a truncation, which a new file does not need.
   if (!created && RetryOnInterrupt([&] { return ftruncate(out, 0); }) != 0) return errno;
-  int error = CopyData(in, out);
+  int error = CopyData(in, out, source.st_size);
   if (error != 0) return error;
   // The source's permissions (its read-only state included) and times, as
   // CopyFile keeps them.
@@ -110,11 +122,15 @@ int CopyInto(int in, int out, const struct stat& source, bool created) {
 }  // namespace
 
 int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_only) {
-  const UniqueFd in(RetryOnInterrupt([&] { return open(source, O_RDONLY | O_CLOEXEC); }));
+  // Without blocking: the open of a FIFO would wait for a writer. Reads of
+  // a regular file do not care.
+  const UniqueFd in(
+      RetryOnInterrupt([&] { return open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
   if (in.get() < 0) return errno;
   struct stat status;
   if (fstat(in.get(), &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
   bool created = false;
   int error = 0;
   {

@@ -12,8 +12,10 @@ enum class ReadOnlyTarget {
 
 // Copies source (a link is followed) over target, created or emptied, with
 // the source's permission bits and times. 0 on success, else an errno
-// value: EISDIR for a directory on either side, EEXIST when both are the
-// same file (nothing is emptied), EACCES for a refused read-only target. A
+// value: EISDIR for a directory on either side, EINVAL for anything else
+// that is no regular file (a FIFO, socket or device is never waited on),
+// EEXIST when both are the same file (nothing is emptied), EACCES for a
+// refused read-only target. A
 // target created by the call is removed again when the copy fails. Paths
 // are native ('/' only).
 int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_only);

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -64,7 +63,11 @@ bool IsDirectory(const std::string& path) {
 uint32_t ExpandSources(const std::vector<std::string>& names, std::vector<Source>* sources) {
   for (const std::string& name : names) {
     Source source;
-    source.wildcard = HasWildcard(NameOf(name));
+    // Linux names may hold '?' and '*': a name that exists as given is that
+    // item, never a pattern.
+    struct stat status;
+    const bool exists = lstat(name.c_str(), &status) == 0;
+    source.wildcard = !exists && HasWildcard(NameOf(name));
     if (source.wildcard) {
       DirectorySearch search;
       DirectoryEntry entry;
@@ -77,8 +80,7 @@ uint32_t ExpandSources(const std::vector<std::string>& names, std::vector<Source
         }
       }
     } else {
-      struct stat status;
-      if (lstat(name.c_str(), &status) != 0) {
+      if (!exists) {
         return IsDirectory(ParentOf(name)) ? kShellFileNotFound : kShellInvalidFiles;
       }
       source.items.push_back(name);
@@ -95,7 +97,9 @@ uint32_t Delete(const std::vector<std::string>& items, bool to_trash) {
       std::string absolute = item;
       char cwd[PATH_MAX];
       if (item[0] != '/' && getcwd(cwd, sizeof(cwd)) != nullptr) absolute = Join(cwd, item);
-      if (MoveToTrash(absolute)) continue;
+      const TrashOutcome outcome = MoveToTrash(absolute);
+      if (outcome == TrashOutcome::kTrashed) continue;
+      if (outcome == TrashOutcome::kFailed) return kShellUnknownError;
       // No trash takes it: deleted for good, as Windows does without asking.
     }
     const uint32_t result = RemoveTree(item);
@@ -202,10 +206,11 @@ uint32_t Run(ShellFunction function, const char* from_list, const char* to_list,
 
 uint32_t RunShellOperation(ShellFunction function, const char* from_list, const char* to_list,
                            uint16_t flags) {
-  // The names live in strings: running out of memory fails the request.
+  // The names live in strings; no exception (running out of memory among
+  // them) may reach the component that asked: the request fails.
   try {
     return Run(function, from_list, to_list, flags);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return kShellUnknownError;
   }
 }

@@ -32,6 +32,36 @@ std::string ParentOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+std::string Join(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+bool IsInside(const std::string& path, const std::string& directory) {
+  return directory == "/" || path == directory ||
+         path.compare(0, directory.size() + 1, directory + "/") == 0;
+}
+
+// path with its longest existing leading part resolved (a trash may not
+// exist yet).
+std::string ResolveExisting(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  if (path == "/" || path.empty()) return path;
+  return Join(ResolveExisting(ParentOf(path)), NameOf(path));
+}
+
+// The item's own name under its parent's resolved name: a link that is the
+// item stays the link, and the mount's top and the recorded Path come from
+// the same name. Empty when the parent cannot be resolved.
+std::string ResolveItem(const std::string& path) {
+  const std::string name = NameOf(path);
+  char resolved[PATH_MAX];
+  if (name.empty() || name == "." || name == "..") {
+    return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
+  }
+  return realpath(ParentOf(path).c_str(), resolved) != nullptr ? Join(resolved, name) : "";
+}
+
 // Every byte but unreserved ones and '/' percent-encoded, as GLib does.
 std::string EncodePath(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -102,10 +132,8 @@ std::string MountTop(const std::string& path, dev_t device) {
   }
 }
 
-void AddMountTrashes(const std::string& item_directory, dev_t device, std::vector<Trash>* out) {
-  char resolved[PATH_MAX];
-  if (realpath(item_directory.c_str(), resolved) == nullptr) return;
-  const std::string top = MountTop(resolved, device);
+void AddMountTrashes(const std::string& start, dev_t device, std::vector<Trash>* out) {
+  const std::string top = MountTop(start, device);
   const std::string base = top == "/" ? "" : top;
   const std::string uid = std::to_string(geteuid());
   struct stat shared;
@@ -131,14 +159,29 @@ std::vector<Trash> TrashesFor(const std::string& path, const struct stat& item) 
   if (!data.empty() && DeviceOf(data, &home_device) && home_device == device) {
     trashes.push_back({data + "/Trash", ""});
   } else {
-    AddMountTrashes(ParentOf(path), device, &trashes);
+    // A directory may be the top of its mount itself.
+    AddMountTrashes(S_ISDIR(item.st_mode) ? path : ParentOf(path), device, &trashes);
   }
   return trashes;
 }
 
 std::string RecordedPath(const std::string& path, const Trash& trash) {
   if (trash.top.empty() || trash.top == "/") return path;
-  return path.substr(trash.top.size() + 1);
+  const std::string prefix = trash.top + "/";
+  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+// A directory that holds the home trash or one of its candidates: trashing
+// it cannot work, and deleting it would take everything trashed with it.
+bool HoldsATrash(const std::string& path, const struct stat& item,
+                 const std::vector<Trash>& trashes) {
+  if (!S_ISDIR(item.st_mode)) return false;
+  const std::string data = HomeDataDirectory();
+  if (!data.empty() && IsInside(ResolveExisting(data + "/Trash"), path)) return true;
+  for (const Trash& trash : trashes) {
+    if (IsInside(ResolveExisting(trash.directory), path)) return true;
+  }
+  return false;
 }
 
 std::string DeletionDate() {
@@ -153,9 +196,11 @@ std::string DeletionDate() {
 
 // The info file first, created exclusively under a free name; then the
 // item, under the same name, into files/. The info file goes again when
-// the item cannot follow.
-bool TrashInto(const Trash& trash, const std::string& path) {
-  if (!PrepareTrash(trash.directory)) return false;
+// the item cannot follow. A trash that cannot be made, written or reached
+// by a rename (another file system) cannot take the item; any other failed
+// rename is the item's own (no access, busy) and ends the attempt.
+TrashOutcome TrashInto(const Trash& trash, const std::string& path) {
+  if (!PrepareTrash(trash.directory)) return TrashOutcome::kNoTrash;
   const std::string name = NameOf(path);
   const std::string info = "[Trash Info]\nPath=" + EncodePath(RecordedPath(path, trash)) +
                            "\nDeletionDate=" + DeletionDate() + "\n";
@@ -166,33 +211,41 @@ bool TrashInto(const Trash& trash, const std::string& path) {
         [&] { return open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return false;
+      return TrashOutcome::kNoTrash;
     }
     const bool written = WriteAll(fd, info) == 0;
     if (close(fd) != 0 || !written) {
       unlink(info_path.c_str());
-      return false;
+      return TrashOutcome::kNoTrash;
     }
     const std::string target = trash.directory + "/files/" + entry;
     if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      return true;
+      return TrashOutcome::kTrashed;
     }
     const int error = errno;
     unlink(info_path.c_str());
-    if (error != EEXIST) return false;
+    if (error == EXDEV) return TrashOutcome::kNoTrash;
+    if (error != EEXIST) return TrashOutcome::kFailed;
   }
-  return false;
+  return TrashOutcome::kNoTrash;
 }
 
 }  // namespace
 
-bool MoveToTrash(const std::string& path) {
+TrashOutcome MoveToTrash(const std::string& path) {
   struct stat item;
-  if (path.empty() || path[0] != '/' || lstat(path.c_str(), &item) != 0) return false;
-  for (const Trash& trash : TrashesFor(path, item)) {
-    if (TrashInto(trash, path)) return true;
+  if (path.empty() || path[0] != '/' || lstat(path.c_str(), &item) != 0) {
+    return TrashOutcome::kFailed;
   }
-  return false;
+  const std::string resolved = ResolveItem(path);
+  if (resolved.empty()) return TrashOutcome::kFailed;
+  const std::vector<Trash> trashes = TrashesFor(resolved, item);
+  if (HoldsATrash(resolved, item, trashes)) return TrashOutcome::kFailed;
+  for (const Trash& trash : trashes) {
+    const TrashOutcome outcome = TrashInto(trash, resolved);
+    if (outcome != TrashOutcome::kNoTrash) return outcome;
+  }
+  return TrashOutcome::kNoTrash;
 }
 
 }  // namespace orvak::platform

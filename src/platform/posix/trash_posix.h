@@ -11,9 +11,18 @@ namespace orvak::platform {
 // on the home trash's file system, else the trash at the top of the item's
 // mount (.Trash/$uid when .Trash is a sticky directory and no link, else
 // .Trash-$uid). Its .trashinfo file is created first, exclusively, under a
-// name no trashed item has. False when no trash took the item; it is then
-// where it was.
-bool MoveToTrash(const std::string& path);
+// name no trashed item has. A link is trashed as the link. Unless the item
+// was trashed, it is where it was.
+enum class TrashOutcome {
+  kTrashed,
+  // No trash can take the item: none can be used or created, or it would
+  // have to cross file systems.
+  kNoTrash,
+  // Anything else: the item cannot be moved (no access, busy, gone), or it
+  // is a directory that holds a trash.
+  kFailed,
+};
+TrashOutcome MoveToTrash(const std::string& path);
 
 }  // namespace orvak::platform
 

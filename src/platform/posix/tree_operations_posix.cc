@@ -71,13 +71,16 @@ uint32_t CopyDirectory(const std::string& item, const std::string& target,
   }
   std::vector<std::string> names;
   if (!ListNames(item, &names)) return kShellUnknownError;
+  // An entry that cannot be copied (a FIFO, a device) fails the copy, but
+  // the others are still copied.
+  uint32_t failure = 0;
   for (const std::string& name : names) {
     const uint32_t result = CopyTree(item + "/" + name, target + "/" + name);
-    if (result != 0) return result;
+    if (failure == 0) failure = result;
   }
   // The permissions go on last, so that a read-only directory can be filled.
   chmod(target.c_str(), source.st_mode & 07777);
-  return 0;
+  return failure;
 }
 
 // The names are the same file, or the same directory.
