@@ -67,6 +67,26 @@ TEST_F(FileSystemComponentTest, IsListedAndAnswersEverySlotByNumber) {
                                static_cast<char*>(nullptr), int32_t{0}),
             1);  // RebasePath
   EXPECT_STREQ(out, "xb");
+  char unique[260] = {};
+  EXPECT_EQ(view.Call<int32_t>(6, At("slots").c_str(), "u", static_cast<char*>(unique),
+                               int32_t{260}),
+            1);  // MakeUniquePath
+  EXPECT_EQ(std::string(unique), At("slots/u1"));
+  EXPECT_EQ(view.Call<int32_t>(10, file.c_str(), At("slots/c").c_str()), 1);
+  EXPECT_EQ(ReadFileText(At("slots/c/f.txt")), "12345");  // CopyFileIntoDirectory
+  MakeDir(dir_.path(), "slots/d");
+  EXPECT_EQ(view.Call<int32_t>(14, file.c_str(), At("slots/d").c_str()), 1);
+  EXPECT_EQ(ReadFileText(At("slots/d/f.txt")), "12345");  // ShellCopy
+  MakeDir(dir_.path(), "slots/e");
+  EXPECT_EQ(view.Call<int32_t>(13, At("slots/d").c_str(), At("slots/e").c_str()), 1);
+  EXPECT_EQ(ReadFileText(At("slots/e/d/f.txt")), "12345");  // ShellMove
+  EXPECT_FALSE(Exists(At("slots/d")));
+  EXPECT_EQ(view.Call<int32_t>(16, At("slots/a/*.*").c_str(), At("slots/g").c_str(), int32_t{0}),
+            1);
+  EXPECT_EQ(ReadFileText(At("slots/g/f.txt")), "12345");  // CopyDirectoryContents
+  // DeleteToRecycleBin: a missing path makes no shell request, so nothing
+  // reaches the user's recycle bin.
+  EXPECT_EQ(view.Call<int32_t>(11, At("slots/missing").c_str()), 0);
   EXPECT_EQ(view.Call<int32_t>(12, At("slots/b").c_str()), 1);  // DeletePermanently
   EXPECT_FALSE(Exists(At("slots/b")));
   view.Call<void>(23);  // OnFinalRelease does nothing
@@ -371,6 +391,8 @@ TEST_F(CopyTest, CopyDirectoryContentsThroughTheShell) {
   EXPECT_EQ(fs_->CopyDirectoryContents(At("missing/x.txt").c_str(), At("out/new").c_str(), 1), 0);
   const std::string long_pattern = At(std::string(260, 's') + "/*.*");
   EXPECT_EQ(fs_->CopyDirectoryContents(long_pattern.c_str(), At("out/new").c_str(), 1), 0);
+  EXPECT_EQ(fs_->CopyDirectoryContents(long_pattern.c_str(), At("refused").c_str(), 1), 0);
+  EXPECT_FALSE(Exists(At("refused"))) << "a refused copy creates nothing";
 }
 
 TEST_F(CopyTest, ShellCopyAndMoveNeedAnExistingTarget) {
