@@ -21,9 +21,14 @@
 // it. Deleting with kShellAllowUndo moves each item to the freedesktop.org
 // trash (the home trash for items on its file system, else the mount's
 // .Trash/$uid or .Trash-$uid), with its .trashinfo file written first; an
-// item that no trash can take is deleted for good, as Windows does without
-// confirmation. A move to another file system copies, then deletes the
-// source once the whole copy succeeded.
+// item that no trash can take (none can be used or created, or it would
+// have to cross file systems) is deleted for good, as Windows does without
+// confirmation. Any other failure to trash an item (no access, a directory
+// that holds the trash) leaves it where it is and fails the request. A
+// source name that exists as given is that item, also when it holds '?' or
+// '*'. A move to another file system copies, then deletes the source once
+// the whole copy succeeded; a tree copy copies every entry it can and fails
+// when one could not be copied (a FIFO, a socket, a device). Never throws.
 //
 // Thread safety: re-entrant, but relative names depend on the process's
 // current directory.
