@@ -74,7 +74,9 @@ TEST_F(OrvFactIntegrationTest, HostCreatesThroughBothModulesAndReleasesEverythin
   uint32_t ids[16] = {};
   const uint32_t offered = util_list_ids_(ids, 16);
   ASSERT_LE(offered, 16u);
-  ASSERT_NE(std::find(ids, ids + offered, static_cast<uint32_t>(ID_TEXT_FILE)), ids + offered);
+  for (uint32_t id : {ID_INI_STORE, ID_FILE_SYSTEM, ID_TEXT_FILE}) {
+    ASSERT_NE(std::find(ids, ids + offered, id), ids + offered) << "component " << id;
+  }
   std::vector<IComponent*> components;
   for (uint32_t i = 0; i < offered; ++i) {
     IComponent* component = util_create_(ids[i], 7);

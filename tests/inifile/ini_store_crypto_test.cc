@@ -215,11 +215,18 @@ TEST_F(IniStoreCryptoTest, WithoutCipherKeySettingTheBuildDefaultIsUsed) {
 TEST_F(IniStoreCryptoTest, AMalformedCipherKeySettingRefusesEncryption) {
   ASSERT_EQ(store_->WriteString("k", "kept"), 1);
   const std::string before = ReadFileText(file_);
+  const std::string report = "is not 16 printable characters: encryption refused";
+  size_t reports = 0;
   for (const char* setting : {"", "15-characters..", "17-characters...!", "tab\tinside.16chr"}) {
     IIniStore* store = CreateUnder("badkey.ini", setting);
     ASSERT_NE(store, nullptr);
-    EXPECT_NE(NewLog().find("is not 16 printable characters: encryption refused"),
-              std::string::npos);
+    // One more report with each store.
+    const std::string log = NewLog();
+    size_t count = 0;
+    for (size_t at = log.find(report); at != std::string::npos; at = log.find(report, at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, ++reports) << setting;
     EXPECT_EQ(store->WriteString("k", "v"), 0) << setting;
     char buffer[32] = "untouched";
     EXPECT_EQ(store->ReadString("k", buffer, 32, "dflt"), 0) << setting;

@@ -99,6 +99,36 @@ TEST_F(IniStoreFaultTest, WithoutTheEncryptionServiceWritesFailAndReadsGiveEmpty
   EXPECT_EQ(ReadFileText(file_), before);
 }
 
+// The store goes by what the services write, whatever their calls return: a
+// factory module whose results mean something else still stores and reads
+// values, and one that writes nothing has no key and no value stored.
+TEST_F(IniStoreFaultTest, EncryptionGoesByWhatTheServicesWriteNotByTheirResults) {
+  struct Case {
+    uint32_t failures;
+    int32_t write_result;
+    const char* read_back;
+    int32_t read_result;
+  };
+  const Case cases[] = {
+      {kDoubleServiceResultsZero, 1, "value of the peer", 1},
+      {kDoubleServicesRefuse, 0, "dflt", 0},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("store.ini", "[Main]\r\nold=1\r\n");
+    DoubleHostedModule::Get().factory().SetFailures(c.failures);
+    IIniStore* store = NewStore(1);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->WriteString("k", "value of the peer"), c.write_result) << c.failures;
+    int32_t result = -1;
+    EXPECT_EQ(Read(store, "k", &result), c.read_back) << c.failures;
+    EXPECT_EQ(result, c.read_result) << c.failures;
+    store->Release(0);
+    if (c.write_result == 0) {
+      EXPECT_EQ(ReadFileText(file_), "[Main]\r\nold=1\r\n");
+    }
+  }
+}
+
 // A file that exists but could not be read when it was selected in cache
 // mode is never replaced by the empty cache.
 TEST_F(IniStoreFaultTest, AFileUnreadableAtSelectionIsNeverOverwritten) {

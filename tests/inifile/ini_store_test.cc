@@ -214,6 +214,12 @@ TEST_F(IniStoreTest, ReadStringFitsValuesAndDefaultsIntoTheBuffer) {
   char untouched[4] = "abc";
   EXPECT_EQ(store_->ReadString("five", untouched, 0, ""), 1);
   EXPECT_STREQ(untouched, "abc");
+  // A stored value longer than any value the store writes (another program
+  // wrote it) is found but not delivered as an empty text: it fits no
+  // buffer, so the caller's stays as it was.
+  dir_.Write("store.ini", "[Main]\r\nlong=" + std::string(1500, 'v') + "\r\n");
+  EXPECT_EQ(ReadText("long", text, 2048, "", "old"), 1);
+  EXPECT_EQ(text, "old");
 }
 
 TEST_F(IniStoreTest, TypedReadsConvertAsTheWindowsRuntimeDoes) {

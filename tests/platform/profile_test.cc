@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -532,6 +533,32 @@ TEST(ProfileEdit, RefusesWhatCannotBeWritten) {
   fs::create_directory(dir.File("sub"));
   EXPECT_FALSE(platform::EditProfileFile(dir.File("sub").c_str(), append));
   EXPECT_TRUE(fs::is_directory(dir.File("sub")));
+}
+
+// Threads of one process writing keys directly while others edit the file
+// as a whole: no edit replaces the file without a write it did not see.
+TEST(ProfileEdit, NoDirectWriteOfAnotherThreadIsLost) {
+  TempDir dir;
+  const std::string file = dir.Write("mixed.ini", "[S]\r\n");
+  constexpr int kRounds = 100;
+  std::thread writer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      const std::string key = "w" + std::to_string(i);
+      EXPECT_TRUE(WriteProfileString("S", key.c_str(), "1", file.c_str()));
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    EXPECT_TRUE(platform::EditProfileFile(file.c_str(), [i](std::string& content) {
+      content += "e" + std::to_string(i) + "=1\r\n";
+      return true;
+    }));
+  }
+  writer.join();
+  const std::string content = ReadFileText(file);
+  for (int i = 0; i < kRounds; ++i) {
+    EXPECT_NE(content.find("w" + std::to_string(i) + "=1\r\n"), std::string::npos) << i;
+    EXPECT_NE(content.find("e" + std::to_string(i) + "=1\r\n"), std::string::npos) << i;
+  }
 }
 
 TEST(ProfileRewrite, ReplacesWithWhatTheWriterProduces) {

@@ -29,7 +29,12 @@ IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
   char registry_path[kMaxPathBuffer] = {};
   CopyRegistryPath(nullptr, registry_path, kMaxPathBuffer);
   cipher_key_ = LoadCipherKey(registry_path);
-  if (!cipher_key_.usable) log_.Error(ini_text::kCipherKeyMalformed, cipher_key_.config_file);
+  if (cipher_key_.usable) return;
+  if (cipher_key_.config_file[0] == '\0') {
+    log_.Error("%s", ini_text::kCipherKeyUnresolved);
+  } else {
+    log_.Error(ini_text::kCipherKeyMalformed, cipher_key_.config_file);
+  }
 }
 
 int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) {

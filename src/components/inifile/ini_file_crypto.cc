@@ -3,6 +3,8 @@
 // file.
 #include <string.h>
 
+#include <algorithm>
+
 #include "base/bounded_string.h"
 #include "components/inifile/hex_text.h"
 #include "components/inifile/ini_file_component.h"
@@ -28,9 +30,11 @@ int32_t IniFileComponent::HashString(const char* text, char* out, int32_t capaci
     return 0;
   }
   uint8_t digest[kDigestSize] = {};
-  // A failed digest would give every key the same stored form, so all keys
-  // would share one entry: the key is not stored instead.
-  if (hash->HashData(digest, text, static_cast<int32_t>(strlen(text))) == 0) return 0;
+  // The service's own result means nothing to the store. A digest still all
+  // zero is one the service never wrote: taken as a key, every key would
+  // share that one entry, so the key is not stored or found instead.
+  hash->HashData(digest, text, static_cast<int32_t>(strlen(text)));
+  if (std::all_of(digest, digest + kDigestSize, [](uint8_t byte) { return byte == 0; })) return 0;
   char hex[kHexDigestBuffer] = {};
   HexEncode(digest, kDigestSize, hex, kHexDigestBuffer);
   log_.Trace(ini_text::kHashedKey, hex);
@@ -46,12 +50,11 @@ int32_t IniFileComponent::CryptString(const char* plain_text, char* out, int32_t
   }
   uint8_t cipher[kCipherBuffer] = {};
   int32_t length = kCipherBuffer;
-  // A refused text (too long to encrypt) leaves no ciphertext: nothing is
-  // stored, rather than a cut value.
-  if (crypt->EncryptData(plain_text, static_cast<int32_t>(strlen(plain_text)), cipher_key_.key,
-                         cipher, &length) == 0) {
-    length = 0;
-  }
+  // Only the ciphertext and its length count. A service that refuses a text
+  // (one too long to encrypt) leaves a length no hex text holds, or none,
+  // so nothing is stored rather than a cut value.
+  crypt->EncryptData(plain_text, static_cast<int32_t>(strlen(plain_text)), cipher_key_.key, cipher,
+                     &length);
   log_.Trace(ini_text::kCipherLength, length);
   char hex[kHexCipherBuffer] = {};
   HexEncode(cipher, length, hex, kHexCipherBuffer);
@@ -75,11 +78,13 @@ int32_t IniFileComponent::DecryptString(const char* hex_text, char* out, int32_t
   // a zero whatever the service writes.
   uint8_t plain[kPlainBuffer + 1] = {};
   int32_t length = kPlainBuffer;
-  // A blank text that was deciphered is delivered as it is (a value of
-  // spaces reads back as written); only a failed decryption delivers
-  // nothing.
-  if (crypt->DecryptData(decoded, kPlainBuffer, cipher_key_.key, plain, &length) == 0) return 0;
+  // Only the plain text counts, not the service's result or length. A failed
+  // decryption writes nothing and leaves it empty, which delivers nothing;
+  // a blank text that was deciphered is delivered as it is, so a value of
+  // spaces reads back as written.
+  crypt->DecryptData(decoded, kPlainBuffer, cipher_key_.key, plain, &length);
   const char* text = reinterpret_cast<const char*>(plain);
+  if (*text == '\0') return 0;
   return StringFits(text, capacity) ? CopyString(out, capacity, text) : 0;
 }
 

@@ -13,6 +13,8 @@ const char kUnstorableEntry[] =
     "or beginning with '[' or ';')";
 const char kCipherKeyMalformed[] =
     "CipherKey in [113] of %s is not 16 printable characters: encryption refused";
+const char kCipherKeyUnresolved[] =
+    "CipherKey in [113] cannot be read: the configuration cannot be resolved: encryption refused";
 const char kCipherKeyRefused[] = "Encryption refused: the configured CipherKey is malformed";
 
 const char kSelected[] = "文件 %s，字段 %s";

@@ -15,6 +15,7 @@ extern const char kDecryptServiceMissing[];  // DecryptString likewise
 extern const char kPathTooLong[];            // %s: the name whose full path does not fit
 extern const char kUnstorableEntry[];        // a key or value the file cannot hold
 extern const char kCipherKeyMalformed[];     // %s: the configuration file
+extern const char kCipherKeyUnresolved[];    // no configuration file to read the key from
 extern const char kCipherKeyRefused[];       // encryption asked for with a malformed key
 
 // Trace lines.

@@ -28,8 +28,9 @@ namespace {
 constexpr char kAbsentA[] = "\x01orvak:absent:a\x02";
 constexpr char kAbsentB[] = "\x01orvak:absent:b\x02";
 
-// Serialises this process's edits; the system functions lock nothing
-// between processes.
+// Serialises this process's writes, the system's and our edits alike, so an
+// edit that read the file before a system write cannot replace it without
+// that write. The system functions lock nothing between processes.
 std::mutex g_edit_mutex;
 
 // The A functions are reported to write into an empty section or key name,
@@ -121,6 +122,7 @@ bool DeleteWithSystem(const char* section, const char* key, const char* file) {
   if (IsMissingFile(file)) return true;
   char spare_section[1];
   char spare_key[1];
+  std::lock_guard<std::mutex> lock(g_edit_mutex);
   return WritePrivateProfileStringA(WritableIfEmpty(section, spare_section),
                                     key == nullptr ? nullptr : WritableIfEmpty(key, spare_key),
                                     nullptr, file) != FALSE;
@@ -201,6 +203,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   if (section == nullptr || key == nullptr || value == nullptr || file == nullptr) return false;
   char spare_section[1];
   char spare_key[1];
+  std::lock_guard<std::mutex> lock(g_edit_mutex);
   return WritePrivateProfileStringA(WritableIfEmpty(section, spare_section),
                                     WritableIfEmpty(key, spare_key), value, file) != FALSE;
 }

@@ -107,6 +107,7 @@ class HashDouble : public DoubleObject<IHashService> {
   // equal digests and different data almost surely different ones.
   int32_t HashData(uint8_t* digest, const void* data, int32_t length) override {
     Record("HashData " + std::to_string(length));
+    if (Failing(kDoubleServicesRefuse)) return 0;
     if (digest == nullptr || length < 0 || (data == nullptr && length > 0)) return 0;
     uint64_t hash = 1469598103934665603ull;
     for (int32_t i = 0; i < 16; ++i) {
@@ -116,7 +117,7 @@ class HashDouble : public DoubleObject<IHashService> {
       hash = (hash ^ static_cast<uint64_t>(i)) * 1099511628211ull;
       digest[i] = static_cast<uint8_t>(hash >> 56);
     }
-    return 1;
+    return Failing(kDoubleServiceResultsZero) ? 0 : 1;
   }
 };
 
@@ -138,13 +139,14 @@ class CryptDouble : public DoubleObject<ICryptService> {
 
  private:
   static int32_t CopyData(const void* data, int32_t length, uint8_t* out, int32_t* out_length) {
+    if (Failing(kDoubleServicesRefuse)) return 0;
     if (data == nullptr || out == nullptr || out_length == nullptr || length < 0 ||
         length > *out_length) {
       return 0;
     }
     memcpy(out, data, static_cast<size_t>(length));
     *out_length = length;
-    return 1;
+    return Failing(kDoubleServiceResultsZero) ? 0 : 1;
   }
 };
 

@@ -39,6 +39,11 @@ enum FactoryDoubleFailure : uint32_t {
   kDoubleFailCreateInstance = 2,   // CreateInstance returns null for every ID
   kDoubleFailAllocate = 4,         // Allocate returns null
   kDoubleFailOpenKey = 8,          // the registry service's OpenKey fails
+  // The hash and encryption services do their work but return 0, as a
+  // factory module may whose results mean something else.
+  kDoubleServiceResultsZero = 16,
+  // The hash and encryption services write nothing and return 0.
+  kDoubleServicesRefuse = 32,
 };
 
 // Clears the call log, the failure switches, the log settings, the root path
