@@ -132,7 +132,9 @@ TEST_F(LinuxComponentTest, ANameThatExistsIsNeverAPattern) {
     bool copied;
   } operations[] = {
       {"DeletePermanently",
-       [&](const std::string& from, const std::string&) { return fs_->DeletePermanently(from.c_str()); },
+       [&](const std::string& from, const std::string&) {
+         return fs_->DeletePermanently(from.c_str());
+       },
        false, false},
       {"ShellCopy",
        [&](const std::string& from, const std::string& to) {
@@ -181,8 +183,8 @@ TEST_F(LinuxComponentTest, CopiesRefuseWhatIsNoFileWithoutWaiting) {
          address.sun_family = AF_UNIX;
          if (fd < 0 || path.size() >= sizeof(address.sun_path)) return false;
          memcpy(address.sun_path, path.c_str(), path.size() + 1);
-         const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address),
-                                 sizeof(address)) == 0;
+         const bool bound =
+             bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
          close(fd);  // the name stays, without anyone listening
          return bound;
        }},
@@ -204,9 +206,10 @@ TEST_F(LinuxComponentTest, CopiesRefuseWhatIsNoFileWithoutWaiting) {
     EXPECT_EQ(fs_->ShellCopy((base + "/tree").c_str(), out.c_str()), 0);
     EXPECT_EQ(ReadFileText(out + "/tree/a.txt"), "a") << "the rest is copied";
     EXPECT_EQ(ReadFileText(out + "/tree/sub/b.txt"), "b");
-    EXPECT_EQ(fs_->CopyDirectoryContents((base + "/tree/*.txt").c_str(), (base + "/flat").c_str(), 0),
-              1);
-    EXPECT_EQ(fs_->CopyDirectoryContents((base + "/tree/*").c_str(), (base + "/all").c_str(), 0), 0);
+    EXPECT_EQ(
+        fs_->CopyDirectoryContents((base + "/tree/*.txt").c_str(), (base + "/flat").c_str(), 0), 1);
+    EXPECT_EQ(fs_->CopyDirectoryContents((base + "/tree/*").c_str(), (base + "/all").c_str(), 0),
+              0);
     EXPECT_EQ(ReadFileText(base + "/all/a.txt"), "a");
   }
   const std::string fifo = dir_.path() + "/FIFO/tree/special";
@@ -221,16 +224,16 @@ TEST_F(HomeTrashTest, ADirectoryHoldingTheTrashStays) {
     const char* item;
   };
   const Row rows[] = {
-      {"box/data", "box"},           {"box/data", "box/data"},
-      {"box/data", "box/data/Trash"}, {"box/data", "box/data/.."},
-      {nullptr, "home/.local"},      {nullptr, "home"},
+      {"box/data", "box"},         {"box/data", "box/data"}, {"box/data", "box/data/Trash"},
+      {"box/data", "box/data/.."}, {nullptr, "home/.local"}, {nullptr, "home"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.data_home != nullptr ? row.data_home : "(unset)") + ", " +
                  row.item);
     const std::string data = row.data_home != nullptr ? At(row.data_home) : "";
     ScopedVariable data_home("XDG_DATA_HOME", row.data_home != nullptr ? data.c_str() : nullptr);
-    const std::string trash = row.data_home != nullptr ? data + "/Trash" : At("home/.local/share/Trash");
+    const std::string trash =
+        row.data_home != nullptr ? data + "/Trash" : At("home/.local/share/Trash");
     const std::string old = Put(dir_.path(), "old.txt", "trashed before");
     ASSERT_EQ(fs_->DeleteToRecycleBin(old.c_str()), 1);
     ASSERT_EQ(ReadFileText(trash + "/files/old.txt"), "trashed before");
@@ -264,9 +267,9 @@ int RunUnprivileged(const std::function<int()>& check) {
 TEST_F(HomeTrashTest, AnItemTheUserCannotMoveStays) {
   fs::permissions(dir_.path(), fs::perms::all);
   const std::string locked = MakeDir(dir_.path(), "locked");
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
-                              fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
   const int result = RunUnprivileged([&] {
     if (fs_->DeleteToRecycleBin(locked.c_str()) != 0) return 1;
     return Exists(locked) ? 0 : 2;

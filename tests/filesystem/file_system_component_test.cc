@@ -68,9 +68,9 @@ TEST_F(FileSystemComponentTest, IsListedAndAnswersEverySlotByNumber) {
             1);  // RebasePath
   EXPECT_STREQ(out, "xb");
   char unique[260] = {};
-  EXPECT_EQ(view.Call<int32_t>(6, At("slots").c_str(), "u", static_cast<char*>(unique),
-                               int32_t{260}),
-            1);  // MakeUniquePath
+  EXPECT_EQ(
+      view.Call<int32_t>(6, At("slots").c_str(), "u", static_cast<char*>(unique), int32_t{260}),
+      1);  // MakeUniquePath
   EXPECT_EQ(std::string(unique), At("slots/u1"));
   EXPECT_EQ(view.Call<int32_t>(10, file.c_str(), At("slots/c").c_str()), 1);
   EXPECT_EQ(ReadFileText(At("slots/c/f.txt")), "12345");  // CopyFileIntoDirectory

@@ -29,8 +29,7 @@ int CopyByReadWrite(int in, int out, off_t size) {
     return ENOMEM;
   }
   for (;;) {
-    const ssize_t got =
-        RetryOnInterrupt([&] { return read(in, buffer.data(), buffer.size()); });
+    const ssize_t got = RetryOnInterrupt([&] { return read(in, buffer.data(), buffer.size()); });
     if (got < 0) return errno;
     if (got == 0) return 0;
     const int error = WriteAll(out, buffer.data(), static_cast<size_t>(got));

@@ -15,9 +15,8 @@ enum class ReadOnlyTarget {
 // value: EISDIR for a directory on either side, EINVAL for anything else
 // that is no regular file (a FIFO, socket or device is never waited on),
 // EEXIST when both are the same file (nothing is emptied), EACCES for a
-// refused read-only target. A
-// target created by the call is removed again when the copy fails. Paths
-// are native ('/' only).
+// refused read-only target. A target created by the call is removed again
+// when the copy fails. Paths are native ('/' only).
 int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_only);
 
 }  // namespace orvak::platform
