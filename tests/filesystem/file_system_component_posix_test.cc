@@ -358,6 +358,10 @@ TEST_F(MountTest, TrashAtTheTopOfTheMount) {
     EXPECT_EQ(ReadFileText(trash + "/files/file.txt"), "on the mount");
     EXPECT_EQ(RecordedPath(trash + "/info/file.txt.trashinfo"), "sub/file.txt")
         << "relative to the top";
+    Put(top_, "sub/deeper/x.txt", "x");
+    EXPECT_EQ(fs_->DeleteToRecycleBin((top_ + "/sub").c_str()), 1) << "a directory";
+    EXPECT_EQ(ReadFileText(trash + "/files/sub/deeper/x.txt"), "x");
+    EXPECT_EQ(RecordedPath(trash + "/info/sub.trashinfo"), "sub");
     EXPECT_FALSE(Exists(trash_)) << "the home trash is on another file system";
   }
 }
