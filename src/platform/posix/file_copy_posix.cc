@@ -40,7 +40,9 @@ int CopyByReadWrite(int in, int out, off_t size) {
 // copy_file_range while the kernel takes it (the data may never pass
 // through this process, or be shared on file systems that can), then the
 // plain way for the rest: across file systems, for pseudo files that
-// report size 0, or where the call is missing.
+// report size 0, or where the call is missing. The copy is of the file as
+// it was measured: it ends once size bytes are over, without asking for
+// more.
 int CopyData(int in, int out, off_t size) {
   off_t copied = 0;
   for (;;) {
@@ -48,6 +50,7 @@ int CopyData(int in, int out, off_t size) {
         [&] { return copy_file_range(in, nullptr, out, nullptr, kChunk * 16, 0); });
     if (moved > 0) {
       copied += moved;
+      if (size > 0 && copied >= size) return 0;
       continue;
     }
     if (moved == 0 && copied > 0) return 0;
@@ -90,11 +93,12 @@ bool ClearReadOnly(const char* target, const struct stat& source) {
   return chmod(target, (existing.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-// What keeps target from being emptied and written (0: nothing). Checked
-// on the open descriptors, so that no rename in between can slip another
-// file under the check.
-int CheckTarget(int out, const struct stat& source, ReadOnlyTarget read_only, bool created) {
-  struct stat status;
+// What keeps target from being emptied and written (0: nothing), with the
+// target's state in *status. Checked on the open descriptors, so that no
+// rename in between can slip another file under the check.
+int CheckTarget(int out, const struct stat& source, ReadOnlyTarget read_only, bool created,
+                struct stat* target) {
+  struct stat& status = *target;
   if (fstat(out, &status) != 0) return errno;
   if (!S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
   if (status.st_dev == source.st_dev && status.st_ino == source.st_ino) return EEXIST;
@@ -104,15 +108,18 @@ int CheckTarget(int out, const struct stat& source, ReadOnlyTarget read_only, bo
   return 0;
 }
 
-int CopyInto(int in, int out, const struct stat& source, bool created) {
+int CopyInto(int in, int out, const struct stat& source, const struct stat& target, bool created) {
   // Only a file that held data is emptied: ext4 writes a file back at once
   // when it is closed after a truncation, which a new file does not need.
   if (!created && RetryOnInterrupt([&] { return ftruncate(out, 0); }) != 0) return errno;
   int error = CopyData(in, out, source.st_size);
   if (error != 0) return error;
   // The source's permissions (its read-only state included) and times, as
-  // CopyFile keeps them.
-  if (fchmod(out, source.st_mode & 07777) != 0) return errno;
+  // CopyFile keeps them; a new file mostly has its permissions already.
+  if ((target.st_mode & 07777) != (source.st_mode & 07777) &&
+      fchmod(out, source.st_mode & 07777) != 0) {
+    return errno;
+  }
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   if (futimens(out, times) != 0) return errno;
   return 0;
@@ -139,8 +146,9 @@ int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_
       out.Reset(OpenTarget(target, status.st_mode & 0777, &created));
     }
     if (!out.valid()) return errno;
-    error = CheckTarget(out.get(), status, read_only, created);
-    if (error == 0) error = CopyInto(in.get(), out.get(), status, created);
+    struct stat target_status;
+    error = CheckTarget(out.get(), status, read_only, created, &target_status);
+    if (error == 0) error = CopyInto(in.get(), out.get(), status, target_status, created);
   }
   if (error != 0 && created) unlink(target);
   return error;
