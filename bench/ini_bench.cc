@@ -202,9 +202,10 @@ double WineNanosPerCall(const std::string& mode, long keys, std::string* reason)
   std::string windows_path = "Z:" + Files().Get(mode == "read" ? "plain" : "wine-write", keys);
   for (char& c : windows_path) c = c == '/' ? '\\' : c;
   const std::string prefix = fs::path(probe).parent_path().parent_path().string() + "/wineprefix";
-  const std::string command = "WINEDEBUG=-all WINEPREFIX='" + prefix + "' " + wine + " '" + probe +
-                              "' " + mode + " '" + windows_path + "' " + kSection + " " + std::to_string(keys) +
-                              " " + std::to_string(mode == "read" ? kWineReads : kWineWrites) + " 2>/dev/null";
+  const std::string command =
+      "WINEDEBUG=-all WINEPREFIX='" + prefix + "' " + wine + " '" + probe + "' " + mode + " '" +
+      windows_path + "' " + kSection + " " + std::to_string(keys) + " " +
+      std::to_string(mode == "read" ? kWineReads : kWineWrites) + " 2>/dev/null";
   FILE* output = popen(command.c_str(), "r");
   double nanos = 0.0;
   if (output == nullptr || fscanf(output, "%lf", &nanos) != 1) nanos = 0.0;
@@ -225,9 +226,10 @@ void PrintAgainstWine(const orvak::bench::TimeRatioReporter& reporter, const cha
       printf("Windows profile %s under Wine: not measured: %s\n", mode.c_str(), reason.c_str());
       return;
     }
-    printf("%s, %ld keys: ours %.0f ns, Windows profile %s under Wine %.0f ns per call; "
-           "Wine / ours: %.1fx\n",
-           function, keys, ours, mode.c_str(), wine, wine / ours);
+    printf(
+        "%s, %ld keys: ours %.0f ns, Windows profile %s under Wine %.0f ns per call; "
+        "Wine / ours: %.1fx\n",
+        function, keys, ours, mode.c_str(), wine, wine / ours);
   }
 }
 

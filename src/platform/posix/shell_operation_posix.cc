@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/directory_search.h"
+#include "platform/posix/path_names_posix.h"
 #include "platform/posix/trash_posix.h"
 #include "platform/posix/tree_operations_posix.h"
 #include "platform/wildcard_match.h"
@@ -39,18 +40,6 @@ std::vector<std::string> SplitList(const char* list) {
   for (const char* name = list; *name != '\0'; name += strlen(name) + 1)
     names.push_back(Clean(name));
   return names;
-}
-
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor_posix.h"
+#include "platform/posix/path_names_posix.h"
 #include "platform/posix/retry_posix.h"
 
 namespace orvak::platform {
@@ -23,18 +24,6 @@ struct Trash {
   std::string directory;
   std::string top;  // empty: Path is absolute; else Path is relative to it
 };
-
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
-}
 
 bool IsInside(const std::string& path, const std::string& directory) {
   return directory == "/" || path == directory ||
