@@ -19,7 +19,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "bench/bench_modules.h"
@@ -36,9 +35,10 @@
 
 namespace {
 
-using orvak::bench::BinDirectory;
 using orvak::bench::Factory;
 using orvak::bench::KeyName;
+using orvak::bench::ResetPeakResident;
+using orvak::bench::StatusKilobytes;
 
 namespace fs = std::filesystem;
 
@@ -62,16 +62,7 @@ std::string Value(long i) {
 // (fsync must reach a disk for the flush to be measured).
 class BenchFiles {
  public:
-  BenchFiles() {
-    std::random_device seed;
-    dir_ = fs::path(BinDirectory()) / ("orvak-ini-cache-bench-" + std::to_string(seed()));
-    fs::create_directory(dir_);
-  }
-  ~BenchFiles() {
-    std::error_code error;
-    fs::remove_all(dir_, error);
-  }
-  const fs::path& dir() const { return dir_; }
+  const fs::path& dir() const { return dir_.path(); }
 
   // The 10 MB file of kSections x kKeysPerSection keys.
   const std::string& Large() {
@@ -85,7 +76,7 @@ class BenchFiles {
 
  private:
   std::string Write(const std::string& name, int sections, long keys) {
-    const std::string path = (dir_ / name).string();
+    const std::string path = (dir() / name).string();
     if (fs::exists(path)) return path;
     std::ofstream out(path, std::ios::binary);
     long n = 0;
@@ -96,7 +87,7 @@ class BenchFiles {
     return path;
   }
 
-  fs::path dir_;
+  orvak::bench::ScratchDirectory dir_{"orvak-ini-cache-bench-"};
   std::string large_;
 };
 
@@ -204,17 +195,6 @@ void OneWriteAndFsync10MB(benchmark::State& state) {
 }
 BENCHMARK(OneWriteAndFsync10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-long StatusKilobytes(const char* field) {
-  FILE* status = fopen("/proc/self/status", "r");
-  char line[256];
-  long value = 0;
-  while (status != nullptr && fgets(line, sizeof(line), status) != nullptr) {
-    if (strncmp(line, field, strlen(field)) == 0) value = atol(line + strlen(field));
-  }
-  if (status != nullptr) fclose(status);
-  return value;
-}
-
 // What the loaded cache holds (heap in use after the load, less before)
 // and the peak growth of resident memory while it loads.
 void PrintMemory() {
@@ -224,7 +204,7 @@ void PrintMemory() {
   malloc_trim(0);
   const size_t heap_before = mallinfo2().uordblks;
   const long rss_before = StatusKilobytes("VmRSS:");
-  std::ofstream("/proc/self/clear_refs") << "5";  // peak RSS := current RSS
+  ResetPeakResident();
   store->SetFileSection(file.c_str(), "S0");
   const size_t heap_after = mallinfo2().uordblks;
   const long peak = StatusKilobytes("VmHWM:");

@@ -26,6 +26,10 @@ class TimeRatioReporter : public benchmark::ConsoleReporter {
         const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         times_[run.run_name.function_name] = times;
         times_[run.run_name.str()] = times;  // with its arguments: "Name/1000"
+        // The same without the options a run may carry ("/min_time:2.000").
+        if (!run.run_name.args.empty()) {
+          times_[run.run_name.function_name + "/" + run.run_name.args] = times;
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
