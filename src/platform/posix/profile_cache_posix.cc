@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor_posix.h"
+#include "platform/posix/huge_pages_posix.h"
 #include "platform/posix/retry_posix.h"
 
 namespace orvak::platform::profile {
@@ -121,6 +122,9 @@ std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
   struct stat before;
   if (fd.get() < 0 || fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
   std::string text;
+  // Room for the bytes up front, in huge pages when they are many.
+  text.reserve(static_cast<size_t>(std::max<off_t>(before.st_size, 0)));
+  PreferHugePages(text.data(), text.capacity());
   struct stat after;
   if (ReadToEnd(fd.get(), before.st_size, &text) != 0 || fstat(fd.get(), &after) != 0 ||
       HasUtf16Bom(text)) {
