@@ -2,6 +2,8 @@
 // bytes, the edit a write makes (in memory), and a write and re-read through
 // a real file. Aborts when a property fails:
 // - every first entry of every first section is found by its own names;
+// - the first lookup of a file finds what later ones find, and the listings
+//   name the first section and entry of each name;
 // - after a storable write the key reads back as written, every other key
 //   reads as before, and no line break of the old text was removed;
 // - the file functions write exactly the in-memory edit, refuse exactly
@@ -98,6 +100,36 @@ void CheckLookupsFindEntries(const profile::ParsedProfile& parsed) {
   }
 }
 
+// The first lookup of a file (a scan for its section's header) finds what
+// lookups of a file looked up often (through the indexes they built) find.
+void CheckFirstLookup(const std::string& content, const profile::ParsedProfile& parsed,
+                      std::string_view section, std::string_view key) {
+  const profile::ParsedProfile fresh(content);
+  Check(fresh.Lookup(section, key) == parsed.Lookup(section, key),
+        "the first lookup finds what later ones find");
+}
+
+// The listings name the first section of each name and the first entry of
+// each key, as the model holds them.
+void CheckListings(const profile::ParsedProfile& parsed) {
+  std::vector<std::string> sections;
+  for (const profile::ProfileSectionInfo& section : parsed.sections()) {
+    const std::string_view name = parsed.View(section.name);
+    if (name.empty() || parsed.FindSection(name) != &section) continue;
+    sections.emplace_back(name);
+    std::vector<std::string> keys;
+    for (size_t i = section.entry_begin; i < section.entry_end; ++i) {
+      const profile::ProfileEntryInfo& entry = parsed.entries()[i];
+      const std::string_view key = parsed.View(entry.key);
+      if (entry.has_value && !key.empty() && parsed.FindEntry(section, key) == &entry) {
+        keys.emplace_back(key);
+      }
+    }
+    Check(parsed.KeyNames(name) == keys, "the keys listed are the first of each name");
+  }
+  Check(parsed.SectionNames() == sections, "the sections listed are the first of each name");
+}
+
 // The write's edit: the key reads back, every other key reads as before,
 // and the old text lost no line break (so no other line changed).
 void CheckEdit(const profile::ParsedProfile& before, const std::string& after_text,
@@ -185,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
   const int32_t capacity = provider.ConsumeIntegralInRange<int32_t>(0, 48);
   const bool aged = provider.ConsumeBool();
+  const size_t pick = provider.ConsumeIntegral<uint16_t>();
   const std::string section = provider.ConsumeRandomLengthString(24);
   const std::string key = provider.ConsumeRandomLengthString(24);
   const std::string value = provider.ConsumeRandomLengthString(48);
@@ -192,7 +225,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const profile::ParsedProfile parsed(content);
   CheckLookupsFindEntries(parsed);
-  parsed.Lookup(section, key);
+  CheckListings(parsed);
+  CheckFirstLookup(content, parsed, section, key);
+  if (!parsed.entries().empty()) {
+    const profile::ProfileEntryInfo& entry = parsed.entries()[pick % parsed.entries().size()];
+    CheckFirstLookup(content, parsed, parsed.View(parsed.sections()[entry.section].name),
+                     parsed.View(entry.key));
+  }
   if (profile::IsStorableEntry(section, key, value)) {
     const std::string_view section_name = profile::TrimProfileSpace(section);
     const std::string_view key_name = profile::TrimProfileSpace(key);

@@ -13,17 +13,18 @@
 // first section of a name and its first entry of a key win. A leading UTF-8
 // byte order mark is skipped (Windows would read it as part of line 1).
 //
-// Thread safety: a ParsedProfile is immutable once built and may be read
-// from any number of threads.
+// Thread safety: a ParsedProfile does not change once built (what it
+// builds on demand it builds under a lock) and may be read from any number
+// of threads.
 #ifndef ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
 
 #include <stddef.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orvak::platform::profile {
@@ -79,19 +80,30 @@ struct ProfileEntryInfo {
   ProfileSpan line;
 };
 
+// The parsed file. Its bytes are kept once; what a lookup needs is found
+// when first asked for and what helps later lookups is kept: the first
+// lookup scans the bytes for its section's header and records nothing (a
+// search for '[' with a look at the lines that start with one), the second
+// lists the headers and indexes the first section of each name, and the
+// first lookup in a section longer than a few lines indexes the first
+// entry of each of its keys. So the first read of a file costs little more
+// than reading it, and later reads cost the same whatever the file's size.
+// sections() and entries(), and the pointers of FindSection and FindEntry
+// into them, are the full model, built on their first use.
 class ParsedProfile {
  public:
   explicit ParsedProfile(std::string text);
   ParsedProfile(const ParsedProfile&) = delete;
   ParsedProfile& operator=(const ParsedProfile&) = delete;
+  ~ParsedProfile();
 
   const std::string& text() const { return text_; }
   std::string_view View(ProfileSpan span) const;
   // Offset of the first byte after a UTF-8 byte order mark (0 without one).
   size_t body_begin() const { return body_begin_; }
   // In file order, duplicates included.
-  const std::vector<ProfileSectionInfo>& sections() const { return sections_; }
-  const std::vector<ProfileEntryInfo>& entries() const { return entries_; }
+  const std::vector<ProfileSectionInfo>& sections() const;
+  const std::vector<ProfileEntryInfo>& entries() const;
 
   // The first section called name (trimmed, ASCII case ignored), or null.
   const ProfileSectionInfo* FindSection(std::string_view name) const;
@@ -111,33 +123,40 @@ class ParsedProfile {
   std::vector<std::string> KeyNames(std::string_view section) const;
 
  private:
-  struct EntryKey {
-    size_t section;
-    std::string_view name;
+  friend class ProfileEditor;
+  // A section's lines: from the first byte of its header line to the next
+  // header line or the end of the text.
+  struct Section {
+    size_t line;
+    size_t end;
   };
-  struct FoldedHash {
-    size_t operator()(std::string_view name) const;
-    size_t operator()(const EntryKey& key) const;
-  };
-  struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-    bool operator()(const EntryKey& a, const EntryKey& b) const;
-  };
+  struct Entry;
+  struct Indexes;
 
-  void ParseLine(size_t begin, size_t end, size_t next);
-  void AddSection(ProfileSpan name, size_t begin, size_t line_end, size_t next);
-  void AddEntry(ProfileSpan text, size_t begin, size_t line_end, size_t next);
-  void CloseLastSection(size_t end);
-  ProfileSpan SpanOf(std::string_view part) const;
+  // Calls visit(line, name, line_end) for each header line at or after the
+  // line start from, in file order, until it returns false: the line's
+  // first byte, the header's name (trimmed) and the end of the line's text.
+  template <typename Visit>
+  void ScanHeaders(size_t from, Visit visit) const;
+  // The first byte of the line after the section's header line, and the
+  // end of that header line's text.
+  size_t SectionBody(const Section& section) const;
+  size_t HeaderLineEnd(const Section& section) const;
+  // The first section called name and its first entry called key (both
+  // trimmed here).
+  std::optional<Section> FirstSection(std::string_view name) const;
+  std::optional<Entry> FirstEntry(const Section& section, std::string_view key) const;
+  // Calls visit(entry) for each entry of the section in file order until it
+  // returns false.
+  template <typename Visit>
+  void ForEachEntry(const Section& section, Visit visit) const;
+  // The entry whose line starts at line.
+  Entry EntryAt(size_t line) const;
 
-  // The views in the indexes point into text_, which never changes or
-  // moves after construction.
   const std::string text_;
   size_t body_begin_ = 0;
-  std::vector<ProfileSectionInfo> sections_;
-  std::vector<ProfileEntryInfo> entries_;
-  std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> first_section_;
-  std::unordered_map<EntryKey, size_t, FoldedHash, FoldedEqual> first_entry_;
+  // What lookups build, under its own lock; the text never changes.
+  std::unique_ptr<Indexes> indexes_;
 };
 
 // The text after writing key=value into section (both trimmed, value
