@@ -5,11 +5,14 @@
 // line); listings and writes use the same. Every way must find what the
 // others find: the first section of a name, its first entry of a key. The
 // file here is large enough for every way to be taken.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -138,6 +141,30 @@ TEST_F(ProfileLookupTest, ListingsNameTheFirstOfEachName) {
     ASSERT_TRUE(platform::ListProfileKeys("Kinds", file_.c_str(), &keys));
     EXPECT_EQ(keys, (std::vector<std::string>{"padded", "#hash", "nul", "last"}));
   }
+}
+
+// Threads share the parsed copy and the indexes its lookups build.
+TEST_F(ProfileLookupTest, ThreadsReadingOneParsedCopyFindTheSame) {
+  constexpr int kThreads = 4;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kThreads; ++t) {
+    readers.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(kLookups); ++i) {
+          const LookupRow& row = kLookups[(i + static_cast<size_t>(t) * 7) % std::size(kLookups)];
+          if (Read(file_, row) != row.expected) ++wrong;
+        }
+        std::vector<std::string> sections;
+        if (!platform::ListProfileSections(file_.c_str(), &sections) ||
+            sections.size() != kSections + 2u) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 // Writes into a long section (its keys get an index) change its first entry
