@@ -16,6 +16,8 @@
 #include <system_error>
 
 #include "bench/key_names.h"
+#include "bench/time_ratio_reporter.h"
+#include "benchmark/benchmark.h"
 #include "orvak/exports.h"
 #include "orvak/factory.h"
 #include "orvak/ids.h"
@@ -83,6 +85,23 @@ inline IComponentFactory* Factory() {
                              : nullptr;
   }();
   return factory;
+}
+
+// The main program of an INI store benchmark: runs the benchmarks that
+// the command line selects, then print_results with their times. 1 when
+// the factory module beside the program cannot be loaded.
+inline int RunStoreBenchmarks(int argc, char** argv,
+                              void (*print_results)(const TimeRatioReporter& reporter)) {
+  benchmark::Initialize(&argc, argv);
+  if (Factory() == nullptr) {
+    fprintf(stderr, "the factory module beside this program cannot be loaded\n");
+    return 1;
+  }
+  TimeRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_results(reporter);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace orvak::bench

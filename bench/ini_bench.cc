@@ -257,14 +257,5 @@ void PrintResults(const orvak::bench::TimeRatioReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (Factory() == nullptr) {
-    fprintf(stderr, "the factory module beside this program cannot be loaded\n");
-    return 1;
-  }
-  orvak::bench::TimeRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintResults(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return orvak::bench::RunStoreBenchmarks(argc, argv, PrintResults);
 }

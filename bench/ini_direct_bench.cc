@@ -35,7 +35,6 @@
 
 namespace {
 
-using orvak::bench::Factory;
 using orvak::bench::KeyName;
 using orvak::bench::ResetPeakResident;
 using orvak::bench::StatusKilobytes;
@@ -262,14 +261,5 @@ int main(int argc, char** argv) {
   // A fixed threshold: each large buffer is fresh memory from the system,
   // as in a new process, instead of the heap keeping the last one's pages.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  benchmark::Initialize(&argc, argv);
-  if (Factory() == nullptr) {
-    fprintf(stderr, "the factory module beside this program cannot be loaded\n");
-    return 1;
-  }
-  orvak::bench::TimeRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintResults(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return orvak::bench::RunStoreBenchmarks(argc, argv, PrintResults);
 }
