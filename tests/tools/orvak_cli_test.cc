@@ -17,6 +17,7 @@ TEST_F(OrvakTest, HelpOfEveryCommandGoesToStandardOutputWithExitZero) {
                                                           {"ini", "del"},
                                                           {"ini", "keys"},
                                                           {"ini", "sections"},
+                                                          {"ini", "list"},
                                                           {"ini", "copy-section"},
                                                           {"ini", "delete-section"},
                                                           {"ini", "compare"},

@@ -21,6 +21,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value entries added
   std::string executable;                // "" = the built orvak
   bool error_on_terminal = false;        // standard error on a terminal (Linux only)
+  int user = -1;  // Linux: run as this user and group ID, without others (needs root)
 };
 
 // The built orvak: bin/orvak (orvak.exe on Windows).
