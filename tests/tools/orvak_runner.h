@@ -17,6 +17,7 @@ struct RunResult {
 
 struct RunOptions {
   std::string input;                     // standard input
+  std::string output;                    // where standard output goes ("" = captured)
   std::string directory;                 // working directory ("" = this one)
   std::vector<std::string> environment;  // NAME=value entries added
   std::string executable;                // "" = the built orvak

@@ -248,7 +248,7 @@ class TreeWalk {
   }
   void Skip(const std::string& message) {
     fflush(stdout);
-    fprintf(stderr, "orvak: skipped %s\n", message.c_str());
+    fprintf(stderr, "orvak: %s\n", message.c_str());
     skipped_ = true;
   }
 
@@ -281,20 +281,24 @@ std::string WithReason(const std::string& what, const std::string& problem) {
 }
 
 // The first thing of a source tree that cannot be read, as "cannot read
-// X: reason"; "" when every part can be.
+// X: reason"; "" when every part can be. Links are not followed.
 std::string SourceTreeProblem(const std::string& source) {
   namespace stdfs = std::filesystem;
-  std::error_code error;
-  stdfs::recursive_directory_iterator entry(stdfs::path(source), error);
-  for (; !error && entry != stdfs::recursive_directory_iterator(); entry.increment(error)) {
-    if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
-    const std::string path = entry->path().string();
-    const std::string problem = ReadProblem(path);
-    if (!problem.empty()) return "cannot read " + path + ": " + problem;
+  std::vector<stdfs::path> pending = {stdfs::path(source)};
+  while (!pending.empty()) {
+    const stdfs::path directory = pending.back();
+    pending.pop_back();
+    std::error_code error;
+    stdfs::directory_iterator entry(directory, error);
+    for (; !error && entry != stdfs::directory_iterator(); entry.increment(error)) {
+      const stdfs::file_status status = entry->symlink_status(error);
+      const std::string path = entry->path().string();
+      const std::string problem = stdfs::is_regular_file(status) ? ReadProblem(path) : "";
+      if (!problem.empty()) return "cannot read " + path + ": " + problem;
+      if (stdfs::is_directory(status)) pending.push_back(entry->path());
+    }
+    if (error) return "cannot read directory " + directory.string() + ": " + ReasonText(error);
   }
-  // The iterator names no path: the directory it could not open is the
-  // one it was about to enter.
-  if (error) return "cannot read a directory in " + source + ": " + ReasonText(error);
   return std::string();
 }
 
