@@ -32,7 +32,7 @@ endfunction()
 _orvak_module_dir_from_bindir(ORVAK_MODULE_DIR_FROM_BINDIR)
 
 # The installed orvak looks for the module there when none is beside it.
-target_compile_definitions(orvak PRIVATE
+target_compile_definitions(orvak_commands PRIVATE
   ORVAK_INSTALLED_MODULE_DIR="${ORVAK_MODULE_DIR_FROM_BINDIR}")
 
 # The installed configuration: the build's sample, its DLL entries prefixed
