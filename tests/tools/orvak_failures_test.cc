@@ -45,9 +45,13 @@ TEST_F(OrvakFailureTest, WhatCannotBeReadIsNamedWithTheSystemsReason) {
   const std::string folder = File("folder");
   const std::string missing = File("missing.ini");
   ExpectCases({
-      {"directory as INI file, get", {"ini", "get", "folder", "One", "name"}, 1,
+      {"directory as INI file, get",
+       {"ini", "get", "folder", "One", "name"},
+       1,
        "cannot read " + folder + ": is a directory"},
-      {"directory as INI file, sections", {"ini", "sections", "folder"}, 1,
+      {"directory as INI file, sections",
+       {"ini", "sections", "folder"},
+       1,
        "cannot read " + folder + ": is a directory"},
       {"directory as INI file, keys", {"ini", "keys", "folder", "One"}, 1, ": is a directory"},
       {"directory as INI file, list", {"ini", "list", "folder"}, 1, ": is a directory"},
@@ -55,24 +59,42 @@ TEST_F(OrvakFailureTest, WhatCannotBeReadIsNamedWithTheSystemsReason) {
        {"ini", "copy-section", "folder", "One", "b.ini", "One"},
        1,
        ": is a directory"},
-      {"directory as INI file, compare", {"ini", "compare", "folder", "One", "a.ini", "One"}, 2,
+      {"directory as INI file, compare",
+       {"ini", "compare", "folder", "One", "a.ini", "One"},
+       2,
        ": is a directory"},
-      {"missing file", {"ini", "get", "missing.ini", "One", "name"}, 1,
+      {"missing file",
+       {"ini", "get", "missing.ini", "One", "name"},
+       1,
        "cannot read " + missing + ": no such file or directory"},
-      {"missing section", {"ini", "get", "a.ini", "Nowhere", "name"}, 1,
+      {"missing section",
+       {"ini", "get", "a.ini", "Nowhere", "name"},
+       1,
        "no section [Nowhere] in " + File("a.ini")},
-      {"missing key", {"ini", "get", "a.ini", "One", "nokey"}, 1,
+      {"missing key",
+       {"ini", "get", "a.ini", "One", "nokey"},
+       1,
        "key 'nokey' not found in [One] of " + File("a.ini")},
-      {"keys of a missing section", {"ini", "keys", "a.ini", "Nowhere"}, 1,
+      {"keys of a missing section",
+       {"ini", "keys", "a.ini", "Nowhere"},
+       1,
        "no section [Nowhere] in"},
-      {"copy of a missing section", {"ini", "copy-section", "a.ini", "Nowhere", "b.ini", "X"}, 1,
+      {"copy of a missing section",
+       {"ini", "copy-section", "a.ini", "Nowhere", "b.ini", "X"},
+       1,
        "no section [Nowhere] in"},
-      {"compare with a missing section", {"ini", "compare", "a.ini", "One", "a.ini", "Nowhere"},
-       2, "no section [Nowhere] in"},
-      {"compare with a missing file", {"ini", "compare", "a.ini", "One", "missing.ini", "One"},
-       2, "cannot read " + missing + ": no such file or directory"},
+      {"compare with a missing section",
+       {"ini", "compare", "a.ini", "One", "a.ini", "Nowhere"},
+       2,
+       "no section [Nowhere] in"},
+      {"compare with a missing file",
+       {"ini", "compare", "a.ini", "One", "missing.ini", "One"},
+       2,
+       "cannot read " + missing + ": no such file or directory"},
       {"fs read of a directory", {"fs", "read", "folder"}, 1, ": is a directory"},
-      {"fs size of a missing file", {"fs", "size", "missing.bin"}, 1,
+      {"fs size of a missing file",
+       {"fs", "size", "missing.bin"},
+       1,
        "cannot read " + File("missing.bin") + ": no such file or directory"},
       {"text cat of a directory", {"text", "cat", "folder"}, 1, ": is a directory"},
   });
@@ -81,16 +103,26 @@ TEST_F(OrvakFailureTest, WhatCannotBeReadIsNamedWithTheSystemsReason) {
 
 TEST_F(OrvakFailureTest, TypedReadsPrintOnlyWholeNumbersThatFit) {
   ExpectCases({
-      {"a name", {"ini", "get", "a.ini", "One", "name", "--int"}, 1,
+      {"a name",
+       {"ini", "get", "a.ini", "One", "name", "--int"},
+       1,
        "the value of 'name' in [One] of " + File("a.ini") +
            " is not a whole number from -2147483648 to 2147483647: 'Ann Lee'"},
-      {"digits and letters", {"ini", "get", "a.ini", "One", "count", "--int"}, 1,
+      {"digits and letters",
+       {"ini", "get", "a.ini", "One", "count", "--int"},
+       1,
        "is not a whole number from -2147483648 to 2147483647: '12abc'"},
-      {"too big for --int", {"ini", "get", "a.ini", "One", "big", "--int"}, 1,
+      {"too big for --int",
+       {"ini", "get", "a.ini", "One", "big", "--int"},
+       1,
        "is not a whole number from -2147483648 to 2147483647: '4294967295'"},
-      {"negative for --uint", {"ini", "get", "a.ini", "One", "neg", "--uint"}, 1,
+      {"negative for --uint",
+       {"ini", "get", "a.ini", "One", "neg", "--uint"},
+       1,
        "is not a whole number from 0 to 4294967295: '-5'"},
-      {"empty", {"ini", "get", "a.ini", "One", "empty", "--uint"}, 1,
+      {"empty",
+       {"ini", "get", "a.ini", "One", "empty", "--uint"},
+       1,
        "is not a whole number from 0 to 4294967295: ''"},
   });
   EXPECT_EQ(Run({"ini", "get", "a.ini", "One", "big", "--uint"}).out, "4294967295\n");
@@ -113,42 +145,71 @@ TEST_F(OrvakFailureTest, DefaultsStandForWhatIsMissingOnly) {
   // A directory is not a missing file; a present value that is no number
   // is not a missing one.
   ExpectCases({
-      {"directory", {"ini", "get", "folder", "One", "name", "--default", "x"}, 1,
+      {"directory",
+       {"ini", "get", "folder", "One", "name", "--default", "x"},
+       1,
        ": is a directory"},
-      {"no number", {"ini", "get", "a.ini", "One", "name", "--int", "--default", "3"}, 1,
+      {"no number",
+       {"ini", "get", "a.ini", "One", "name", "--int", "--default", "3"},
+       1,
        "is not a whole number"},
   });
 }
 
 TEST_F(OrvakFailureTest, WritesThatCannotBeDoneSayWhy) {
   ExpectCases({
-      {"mkdir of an existing file", {"fs", "mkdir", "same.txt"}, 1,
+      {"mkdir of an existing file",
+       {"fs", "mkdir", "same.txt"},
+       1,
        "cannot create directory " + File("same.txt") + ": file exists"},
-      {"mkdir below a file", {"fs", "mkdir", "same.txt/below"}, 1,
+      {"mkdir below a file",
+       {"fs", "mkdir", "same.txt/below"},
+       1,
        File("same.txt") + " is not a directory"},
-      {"fs write to a directory", {"fs", "write", "folder", "data"}, 1,
+      {"fs write to a directory",
+       {"fs", "write", "folder", "data"},
+       1,
        "cannot write " + File("folder") + ": is a directory"},
-      {"fs write of nothing to a directory", {"fs", "write", "folder", ""}, 1,
+      {"fs write of nothing to a directory",
+       {"fs", "write", "folder", ""},
+       1,
        "cannot write " + File("folder") + ": is a directory"},
-      {"copy of a file onto itself", {"fs", "copy", "same.txt", "same.txt"}, 1,
-       "cannot copy " + File("same.txt") + " to " + File("same.txt") +
-           ": they are the same file"},
-      {"copy of a file into its own directory", {"fs", "copy", "same.txt", "."}, 1,
+      {"copy of a file onto itself",
+       {"fs", "copy", "same.txt", "same.txt"},
+       1,
+       "cannot copy " + File("same.txt") + " to " + File("same.txt") + ": they are the same file"},
+      {"copy of a file into its own directory",
+       {"fs", "copy", "same.txt", "."},
+       1,
        ": they are the same file"},
-      {"copy of a tree into itself", {"fs", "copy", "folder", "folder"}, 1,
+      {"copy of a tree into itself",
+       {"fs", "copy", "folder", "folder"},
+       1,
        "the copy would be inside the tree itself"},
-      {"section onto itself", {"ini", "copy-section", "a.ini", "One", "a.ini", " one "}, 1,
+      {"section onto itself",
+       {"ini", "copy-section", "a.ini", "One", "a.ini", " one "},
+       1,
        "it is the same section"},
       {"empty key", {"ini", "set", "a.ini", "One", "", "v"}, 1, "the key is empty"},
       {"empty section", {"ini", "set", "a.ini", "", "k", "v"}, 1, "the section name is empty"},
-      {"missing directory", {"ini", "set", "no-dir/x.ini", "s", "k", "v"}, 1,
+      {"missing directory",
+       {"ini", "set", "no-dir/x.ini", "s", "k", "v"},
+       1,
        "no such directory " + File("no-dir")},
-      {"directory as INI file, set", {"ini", "set", "folder", "s", "k", "v"}, 1,
+      {"directory as INI file, set",
+       {"ini", "set", "folder", "s", "k", "v"},
+       1,
        ": is a directory"},
-      {"empty standard input", {"ini", "set", "a.ini", "One", "secret", "--value-stdin"}, 2,
-       "standard input holds no value (--allow-empty stores an empty one)", ""},
-      {"empty line on standard input", {"ini", "set", "a.ini", "One", "secret", "--value-stdin"},
-       2, "standard input holds no value", "\n"},
+      {"empty standard input",
+       {"ini", "set", "a.ini", "One", "secret", "--value-stdin"},
+       2,
+       "standard input holds no value (--allow-empty stores an empty one)",
+       ""},
+      {"empty line on standard input",
+       {"ini", "set", "a.ini", "One", "secret", "--value-stdin"},
+       2,
+       "standard input holds no value",
+       "\n"},
   });
   EXPECT_EQ(ReadFileText(File("same.txt")), "same\n");
   EXPECT_EQ(Run({"ini", "keys", "a.ini", "One"}).out, "name\ncount\nbig\nneg\nempty\n");
@@ -206,9 +267,8 @@ TEST_F(OrvakFailureTest, ValuesThatCannotBeDecryptedAreFailures) {
     return Run(arguments, input);
   };
   ASSERT_EQ(run("key-a.ini", {"ini", "set", "e.ini", "s", "secret", "hello"}).exit_code, 0);
-  ASSERT_EQ(run("key-a.ini", {"ini", "set", "e.ini", "s", "blank", "--value-stdin",
-                              "--allow-empty"},
-                "\n")
+  ASSERT_EQ(run("key-a.ini",
+                {"ini", "set", "e.ini", "s", "blank", "--value-stdin", "--allow-empty"}, "\n")
                 .exit_code,
             0);
   // An empty value is a value: it reads as empty with the right key.
@@ -273,9 +333,10 @@ TEST_F(OrvakFailureTest, ListPrintsEveryRecordAsSectionDotKey) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "One.name=Ann\nTwo.x=1\n");
   result = Run({"ini", "list", "list.ini", "--json"});
-  EXPECT_EQ(result.out,
-            "[\n  {\n    \"key\": \"name\",\n    \"section\": \"One\",\n    \"value\": \"Ann\"\n  },"
-            "\n  {\n    \"key\": \"x\",\n    \"section\": \"Two\",\n    \"value\": \"1\"\n  }\n]\n");
+  EXPECT_EQ(
+      result.out,
+      "[\n  {\n    \"key\": \"name\",\n    \"section\": \"One\",\n    \"value\": \"Ann\"\n  },"
+      "\n  {\n    \"key\": \"x\",\n    \"section\": \"Two\",\n    \"value\": \"1\"\n  }\n]\n");
   ExpectFailure(Run({"ini", "list", "missing.ini"}), 1, "no such file or directory");
 }
 

@@ -146,8 +146,8 @@ TEST_F(OrvakIniTest, ValuesWrittenUnderOneCipherKeyCannotBeReadUnderAnother) {
       0);
   EXPECT_EQ(Run({"--config", "key-a.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out,
             "secret\n");
-  ExpectFailure(Run({"--config", "key-b.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}),
-                1, "cannot be decrypted (wrong key or damaged value)");
+  ExpectFailure(Run({"--config", "key-b.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}), 1,
+                "cannot be decrypted (wrong key or damaged value)");
 }
 
 TEST_F(OrvakIniTest, CacheModeReadsAndWritesBack) {

@@ -32,21 +32,21 @@ RunResult RunShell(const std::string& shell, const std::vector<std::string>& arg
 std::string BashCompletes(const std::vector<std::string>& words) {
   std::string array;
   for (const std::string& word : words) array += " '" + word + "'";
-  const RunResult result =
-      RunShell("/bin/bash", {"--noprofile", "--norc", "-c",
-                             "source \"$0\" && COMP_WORDS=(" + array +
-                                 ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _orvak && "
-                                 "for word in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$word\"; done",
-                             Reference("orvak.bash")});
+  const RunResult result = RunShell(
+      "/bin/bash", {"--noprofile", "--norc", "-c",
+                    "source \"$0\" && COMP_WORDS=(" + array +
+                        ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _orvak && "
+                        "for word in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$word\"; done",
+                    Reference("orvak.bash")});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   return result.out;
 }
 
 // What fish completes for a command line, one "candidate<TAB>text" a line.
 std::string FishCompletes(const std::string& line) {
-  const RunResult result = RunShell(
-      "/usr/bin/fish",
-      {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]", Reference("orvak.fish"), line});
+  const RunResult result =
+      RunShell("/usr/bin/fish", {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]",
+                                 Reference("orvak.fish"), line});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   return result.out;
 }
@@ -56,13 +56,12 @@ std::string FishCompletes(const std::string& line) {
 std::string ZshCompletes(const std::vector<std::string>& words) {
   std::string array;
   for (const std::string& word : words) array += " '" + word + "'";
-  const RunResult result = RunShell(
-      "/usr/bin/zsh",
-      {"-f", "-c",
-       "_describe() { local name=${@[-1]}; print -l -- ${(P)name} }; "
-       "_files() { print FILES }; source $1 >/dev/null; words=(" +
-           array + "); CURRENT=${#words}; PREFIX=${words[-1]}; _orvak",
-       "zsh", Reference("_orvak")});
+  const RunResult result =
+      RunShell("/usr/bin/zsh", {"-f", "-c",
+                                "_describe() { local name=${@[-1]}; print -l -- ${(P)name} }; "
+                                "_files() { print FILES }; source $1 >/dev/null; words=(" +
+                                    array + "); CURRENT=${#words}; PREFIX=${words[-1]}; _orvak",
+                                "zsh", Reference("_orvak")});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   return result.out;
 }
@@ -88,9 +87,11 @@ TEST(OrvakReferenceTest, EveryShellCompletesEveryCommandOfEveryGroup) {
       const std::string& word = command.back();
       EXPECT_TRUE(HasLine(bash, word)) << Joined(words) << "| bash:\n" << bash;
       EXPECT_NE(("\n" + zsh).find("\n" + word + ":"), std::string::npos)
-          << Joined(words) << "| zsh:\n" << zsh;
+          << Joined(words) << "| zsh:\n"
+          << zsh;
       EXPECT_NE(("\n" + fish).find("\n" + word + "\t"), std::string::npos)
-          << Joined(words) << "| fish:\n" << fish;
+          << Joined(words) << "| fish:\n"
+          << fish;
     }
   }
 }
@@ -126,8 +127,8 @@ TEST(OrvakReferenceTest, ManPageDescribesEveryCommand) {
   EXPECT_EQ(warnings.exit_code, 0);
   EXPECT_EQ(warnings.err, "");
   // Plain text: no escape sequences, no overstriking.
-  const RunResult page = RunShell(
-      "/usr/bin/groff", {"-man", "-Tascii", "-P-cbou", "-rLL=200n", Reference("orvak.1")});
+  const RunResult page =
+      RunShell("/usr/bin/groff", {"-man", "-Tascii", "-P-cbou", "-rLL=200n", Reference("orvak.1")});
   ASSERT_EQ(page.exit_code, 0) << page.err;
   for (const std::vector<std::string>& command : EveryCommand()) {
     EXPECT_NE(page.out.find("orvak " + Joined(command)), std::string::npos) << Joined(command);

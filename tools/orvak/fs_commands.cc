@@ -49,15 +49,16 @@ Owned<IFileSystem> FileSystem(Session& session) {
 constexpr size_t kMaxPath = 259;
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
-  const bool ends = !directory.empty() && (directory.back() == Separator() || directory.back() == '/');
+  const bool ends =
+      !directory.empty() && (directory.back() == Separator() || directory.back() == '/');
   return ends ? directory + name : directory + Separator() + name;
 }
 
 std::vector<DirEntryRecord> ListEntries(IFileSystem& fs, const std::string& pattern) {
   std::vector<DirEntryRecord> records(fs.EnumDirectory(pattern.c_str(), nullptr, 0, 0));
   if (!records.empty()) {
-    records.resize(fs.EnumDirectory(pattern.c_str(), records.data(),
-                                    static_cast<int32_t>(records.size()), 0));
+    records.resize(
+        fs.EnumDirectory(pattern.c_str(), records.data(), static_cast<int32_t>(records.size()), 0));
   }
   return records;
 }
@@ -501,10 +502,10 @@ void AddFsCommands(CLI::App& app, Session& session) {
   list->add_option("--pattern", o->pattern, "wildcard pattern (default *.*)");
   AddJsonFlag(list, o->json);
 
-  CLI::App* walk =
-      AddCommand(fs, session, "walk", "print every file under a directory as it is found; what cannot be "
-                 "reached is reported and makes the exit code 1",
-                 Walk, o);
+  CLI::App* walk = AddCommand(fs, session, "walk",
+                              "print every file under a directory as it is found; what cannot be "
+                              "reached is reported and makes the exit code 1",
+                              Walk, o);
   AddPath(walk, *o, "DIR");
   walk->add_option("--pattern", o->pattern,
                    "wildcard pattern for the files printed; every directory is entered");

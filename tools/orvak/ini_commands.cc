@@ -207,8 +207,8 @@ std::string StoredValue(Session& session, const IniOptions& o) {
   Owned<IIniStore> store = PlainStore(session);
   if (store->SetFileSection(o.file.c_str(), o.section.c_str()) == 0) return std::string();
   std::vector<char> value(2048, '\0');
-  store->ReadString(StoredKey(session, o).c_str(), value.data(),
-                    static_cast<int32_t>(value.size()), "");
+  store->ReadString(StoredKey(session, o).c_str(), value.data(), static_cast<int32_t>(value.size()),
+                    "");
   return value.data();
 }
 
@@ -268,8 +268,7 @@ void Get(Session& session, const IniOptions& o) {
   Owned<IIniStore> store = OpenStore(session, o);
   // Room for the longest value the store delivers (1023) and more.
   std::vector<char> value(2048, '\0');
-  if (store->ReadString(o.key.c_str(), value.data(), static_cast<int32_t>(value.size()), "") ==
-      0) {
+  if (store->ReadString(o.key.c_str(), value.data(), static_cast<int32_t>(value.size()), "") == 0) {
     if (!has_default) KeyNotFound(session, o);
     return WriteOut(o.default_value + "\n");
   }
@@ -365,8 +364,8 @@ void Sections(Session& session, const IniOptions& o) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return a == b || std::filesystem::equivalent(std::filesystem::path(a),
-                                               std::filesystem::path(b), error);
+  return a == b ||
+         std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
 }
 
 void CopySection(Session& session, const IniOptions& o) {
@@ -414,10 +413,10 @@ void Compare(Session& session, const IniOptions& o) {
   Owned<IIniStore> store = PlainStore(session);
   RequireSection(*store, o.file, o.section, kExitTrouble);
   RequireSection(*store, o.file2, o.section2, kExitTrouble);
-  ReportEquality(session,
-                 SameRecords(ListRecords(*store, o.file, o.section),
-                             ListRecords(*store, o.file2, o.section2)),
-                 o.json);
+  ReportEquality(
+      session,
+      SameRecords(ListRecords(*store, o.file, o.section), ListRecords(*store, o.file2, o.section2)),
+      o.json);
 }
 
 void AddFile(CLI::App* command, IniOptions& o, std::string IniOptions::*file, const char* name) {
@@ -458,9 +457,8 @@ void AddIniCommands(CLI::App& app, Session& session) {
   AddKey(get, *o);
   AddModes(get, *o);
   AddTyped(get, *o);
-  o->default_option =
-      get->add_option("--default", o->default_value,
-                      "print this when the key, its section or the file is missing");
+  o->default_option = get->add_option(
+      "--default", o->default_value, "print this when the key, its section or the file is missing");
 
   CLI::App* set =
       AddCommand(ini, session, "set",

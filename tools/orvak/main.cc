@@ -47,10 +47,9 @@ int UsageError(const CLI::App& app, const CLI::ParseError& error) {
 // "text head -20" as head reads it: -N is -n N.
 std::vector<std::string> ReversedArguments(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  const auto head = std::adjacent_find(arguments.begin(), arguments.end(),
-                                       [](const std::string& a, const std::string& b) {
-                                         return a == "text" && b == "head";
-                                       });
+  const auto head = std::adjacent_find(
+      arguments.begin(), arguments.end(),
+      [](const std::string& a, const std::string& b) { return a == "text" && b == "head"; });
   for (auto at = head == arguments.end() ? head : head + 2; at != arguments.end(); ++at) {
     if (*at == "--") break;
     if (at->size() > 1 && (*at)[0] == '-' &&

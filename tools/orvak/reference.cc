@@ -219,6 +219,30 @@ std::string FishQuoted(const std::string& text) {
   return "'" + Replace(Replace(text, "\\", "\\\\"), "'", "\\'") + "'";
 }
 
+// How bash and zsh name the words typed so far, and what they do when the
+// word being typed is the value of an option.
+struct ShellWords {
+  const char* first;         // the index of the first word after orvak
+  const char* current;       // the index of the word being typed
+  const char* word;          // the word at index i
+  const char* previous;      // the word before the one being typed
+  const char* value_action;  // what to complete for an option's value
+};
+
+// Shell lines that read the words typed so far into $command_path (the
+// words that name a group or command, "ini get"), passing over the word
+// after an option that takes one; then the value of such an option is left
+// to value_action.
+std::string PathScan(const std::vector<CommandEntry>& commands, const ShellWords& shell) {
+  const std::string values = ValuePatterns(commands, " | ");
+  return std::string("  local command_path='' word i\n") + "  for ((i = " + shell.first + "; i < " +
+         shell.current + "; i++)); do\n" + "    word=" + shell.word + "\n" +
+         "    case \"$command_path|$word\" in\n" + "      " + values + ") ((i++)) ;;\n" + "      " +
+         CommandPatterns(commands) + ") command_path=${command_path:+$command_path }$word ;;\n" +
+         "    esac\n" + "  done\n" + "  case \"$command_path|" + shell.previous + "\" in\n" +
+         "    " + values + ") " + shell.value_action + " ;;\n" + "  esac\n";
+}
+
 }  // namespace
 
 std::string BashCompletion(const CLI::App& app) {
@@ -226,25 +250,10 @@ std::string BashCompletion(const CLI::App& app) {
   std::string script =
       "# bash completion for orvak, made from its command definitions.\n"
       "_orvak() {\n"
-      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-      "  local path='' word i commands='' options=''\n"
-      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-      "    word=${COMP_WORDS[i]}\n"
-      "    case \"$path|$word\" in\n"
-      "      " +
-      ValuePatterns(commands, " | ") +
-      ") ((i++)) ;;\n"
-      "      " +
-      CommandPatterns(commands) +
-      ") path=${path:+$path }$word ;;\n"
-      "    esac\n"
-      "  done\n"
-      "  case \"$path|$prev\" in\n"
-      "    " +
-      ValuePatterns(commands, " | ") +
-      ") COMPREPLY=(); return ;;\n"
-      "  esac\n"
-      "  case \"$path\" in\n";
+      "  local cur=${COMP_WORDS[COMP_CWORD]} commands='' options=''\n" +
+      PathScan(commands, {"1", "COMP_CWORD", "${COMP_WORDS[i]}", "${COMP_WORDS[COMP_CWORD-1]}",
+                          "COMPREPLY=(); return"}) +
+      "  case \"$command_path\" in\n";
   for (const CommandEntry& command : commands) {
     script += "    '" + command.path + "') commands='" + Join(command.commands, " ") +
               "' options='" + Join(OptionNames(command), " ") + "' ;;\n";
@@ -269,24 +278,8 @@ std::string ZshCompletion(const CLI::App& app) {
       "#compdef orvak\n"
       "# zsh completion for orvak, made from its command definitions.\n"
       "_orvak() {\n"
-      "  local command_path='' word i\n"
-      "  local -a commands options\n"
-      "  for ((i = 2; i < CURRENT; i++)); do\n"
-      "    word=${words[i]}\n"
-      "    case \"$command_path|$word\" in\n"
-      "      " +
-      ValuePatterns(commands, " | ") +
-      ") ((i++)) ;;\n"
-      "      " +
-      CommandPatterns(commands) +
-      ") command_path=${command_path:+$command_path }$word ;;\n"
-      "    esac\n"
-      "  done\n"
-      "  case \"$command_path|${words[CURRENT-1]}\" in\n"
-      "    " +
-      ValuePatterns(commands, " | ") +
-      ") _files; return ;;\n"
-      "  esac\n"
+      "  local -a commands options\n" +
+      PathScan(commands, {"2", "CURRENT", "${words[i]}", "${words[CURRENT-1]}", "_files; return"}) +
       "  case \"$command_path\" in\n";
   for (const CommandEntry& command : commands) {
     std::vector<std::string> items;
