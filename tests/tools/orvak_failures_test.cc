@@ -321,8 +321,8 @@ TEST_F(OrvakFailureTest, TextHeadTakesMinusNAndCatKeepsNulBytes) {
   EXPECT_EQ(Run({"text", "head", "-1", "lines.txt"}).out, "one\n");
   const std::string nul(1, '\0');
   const std::string long_line = std::string(5000, 'a') + nul + "z";
-  dir_.Write("nul.txt", "a" + nul + "b\r\n" + nul + "\n" + long_line + "\n" + "end" + nul);
-  const RunResult result = Run({"text", "cat", "nul.txt"});
+  dir_.Write("zeros.txt", "a" + nul + "b\r\n" + nul + "\n" + long_line + "\n" + "end" + nul);
+  const RunResult result = Run({"text", "cat", "zeros.txt"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "a" + nul + "b\n" + nul + "\n" + long_line + "\n" + "end" + nul + "\n");
 }

@@ -143,6 +143,14 @@ void RequireSection(IIniStore& store, const std::string& file, const std::string
   }
 }
 
+// A key or section the file could hold but no reader could name: Windows'
+// profile functions write "=value" and "[]" lines for them.
+void RequireNames(const IniOptions& o) {
+  const std::string prefix = "cannot store '" + o.key + "' in " + Where(o) + ": ";
+  if (o.key.empty()) Fail(prefix + "the key is empty");
+  if (TrimBlanks(o.section).empty()) Fail(prefix + "the section name is empty");
+}
+
 // The store answers a refused write with 0 alone; this says which rule of
 // the store the arguments break, checked in the store's own order, and
 // else what the system says about the file.
@@ -151,8 +159,6 @@ void RequireSection(IIniStore& store, const std::string& file, const std::string
   const auto has_break = [](const std::string& t) {
     return t.find_first_of("\r\n") != std::string::npos;
   };
-  if (o.key.empty()) Fail(prefix + "the key is empty");
-  if (TrimBlanks(o.section).empty()) Fail(prefix + "the section name is empty");
   if (has_break(o.key)) Fail(prefix + "the key contains a line break");
   if (has_break(o.value)) Fail(prefix + "the value contains a line break");
   if (o.encrypt) {
@@ -290,6 +296,7 @@ void Set(Session& session, IniOptions o) {
       FailUsage("ini set: standard input holds no value (--allow-empty stores an empty one)");
     }
   }
+  RequireNames(o);
   Owned<IIniStore> store = OpenStore(session, o);
   int32_t stored = 0;
   if (o.as_int) {
