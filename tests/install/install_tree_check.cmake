@@ -2,7 +2,8 @@
 # build BUILD_DIR (its modules as built, nothing is rebuilt), moves the
 # installed tree elsewhere (it must not depend on where it was installed),
 # builds the tiny host in HOST_SOURCE_DIR against it with find_package(Orvak),
-# runs the host and the installed orvak, and checks what they print.
+# runs the host and the installed orvak, and checks what they print and,
+# when REFERENCE is set, that the man page and completions are installed.
 # Everything it writes is under WORK_DIR, the compilers' scratch files too.
 cmake_minimum_required(VERSION 3.19)
 
@@ -70,9 +71,20 @@ expect_quiet(tiny_host "${host_ERR}")
 run("orvak doctor" orvak ${prefix}/bin/orvak doctor)
 expect("orvak doctor" "${orvak}" "component module: ${prefix}/")
 expect("orvak doctor" "${orvak}" "component IDs: 113 178 183\n")
-expect("orvak doctor" "${orvak}" "configuration: ${prefix}/bin/Orvak.ini\n")
+expect("orvak doctor" "${orvak}" "configuration: ${prefix}/lib/orvak/Orvak.ini\n")
+expect("orvak doctor" "${orvak}" "found: the installed Orvak.ini beside the modules\n")
 expect("orvak doctor" "${orvak}" "/OrvFact${MODULE_SUFFIX}\n")
 expect("orvak doctor" "${orvak}" "doctor: everything works\n")
 expect_quiet("orvak doctor" "${orvak_ERR}")
+
+# The man page and the completions, where the build made them.
+if(REFERENCE)
+  foreach(file share/man/man1/orvak.1.gz share/bash-completion/completions/orvak
+          share/zsh/vendor-completions/_orvak share/fish/vendor_completions.d/orvak.fish)
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "cmake --install did not install ${file}")
+    endif()
+  endforeach()
+endif()
 
 message(STATUS "installed tree works:\n${host}${orvak}")

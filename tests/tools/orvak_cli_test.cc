@@ -10,37 +10,7 @@ namespace orvak::testing {
 namespace {
 
 TEST_F(OrvakTest, HelpOfEveryCommandGoesToStandardOutputWithExitZero) {
-  const std::vector<std::vector<std::string>> commands = {{},
-                                                          {"ini"},
-                                                          {"ini", "get"},
-                                                          {"ini", "set"},
-                                                          {"ini", "del"},
-                                                          {"ini", "keys"},
-                                                          {"ini", "sections"},
-                                                          {"ini", "copy-section"},
-                                                          {"ini", "delete-section"},
-                                                          {"ini", "compare"},
-                                                          {"fs"},
-                                                          {"fs", "mkdir"},
-                                                          {"fs", "unique"},
-                                                          {"fs", "list"},
-                                                          {"fs", "walk"},
-                                                          {"fs", "copy"},
-                                                          {"fs", "move"},
-                                                          {"fs", "delete"},
-                                                          {"fs", "compare"},
-                                                          {"fs", "size"},
-                                                          {"fs", "read"},
-                                                          {"fs", "write"},
-                                                          {"text"},
-                                                          {"text", "cat"},
-                                                          {"text", "head"},
-                                                          {"text", "append"},
-                                                          {"info"},
-                                                          {"doctor"},
-                                                          {"config"},
-                                                          {"config", "root-path"}};
-  for (const std::vector<std::string>& command : commands) {
+  for (const std::vector<std::string>& command : EveryCommand()) {
     std::string usage = "Usage: orvak";
     for (const std::string& word : command) usage += " " + word;
     std::vector<std::string> arguments = command;

@@ -23,6 +23,41 @@ std::string OrvakTest::WriteConfig(const std::string& name, const std::string& i
   return dir_.Write(name, text);
 }
 
+const std::vector<std::vector<std::string>>& EveryCommand() {
+  static const std::vector<std::vector<std::string>> commands = {{},
+                                                                 {"ini"},
+                                                                 {"ini", "get"},
+                                                                 {"ini", "set"},
+                                                                 {"ini", "del"},
+                                                                 {"ini", "keys"},
+                                                                 {"ini", "sections"},
+                                                                 {"ini", "list"},
+                                                                 {"ini", "copy-section"},
+                                                                 {"ini", "delete-section"},
+                                                                 {"ini", "compare"},
+                                                                 {"fs"},
+                                                                 {"fs", "mkdir"},
+                                                                 {"fs", "unique"},
+                                                                 {"fs", "list"},
+                                                                 {"fs", "walk"},
+                                                                 {"fs", "copy"},
+                                                                 {"fs", "move"},
+                                                                 {"fs", "delete"},
+                                                                 {"fs", "compare"},
+                                                                 {"fs", "size"},
+                                                                 {"fs", "read"},
+                                                                 {"fs", "write"},
+                                                                 {"text"},
+                                                                 {"text", "cat"},
+                                                                 {"text", "head"},
+                                                                 {"text", "append"},
+                                                                 {"info"},
+                                                                 {"doctor"},
+                                                                 {"config"},
+                                                                 {"config", "root-path"}};
+  return commands;
+}
+
 void ExpectFailure(const RunResult& result, int exit_code, const std::string& message) {
   EXPECT_EQ(result.exit_code, exit_code) << result.err;
   EXPECT_NE(result.err.find(message), std::string::npos) << "expected \"" << message << "\" in:\n"

@@ -38,6 +38,9 @@ class OrvakTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// orvak itself and every group and command of it, as the words after orvak.
+const std::vector<std::vector<std::string>>& EveryCommand();
+
 // Asserts an exit code and that message appears on standard error.
 void ExpectFailure(const RunResult& result, int exit_code, const std::string& message);
 

@@ -85,7 +85,7 @@ TEST_F(OrvakFsTest, CopyMoveCompareDelete) {
   result = Run({"fs", "compare", "tree/top.txt", "tree/a/one.txt", "--json"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "{\n  \"equal\": false\n}\n");
-  ExpectFailure(Run({"fs", "compare", "tree/top.txt", "missing"}), 1, "no such file");
+  ExpectFailure(Run({"fs", "compare", "tree/top.txt", "missing"}), 2, "no such file");
 
   ASSERT_EQ(Run({"fs", "move", "copy", "moved"}).exit_code, 0);
   EXPECT_TRUE(stdfs::exists(File("moved/a/b/two.txt")));

@@ -100,8 +100,9 @@ TEST_F(OrvakIniTest, TypedValues) {
   EXPECT_EQ(Get("signed", {"--int"}).out, "-5\n");
   EXPECT_EQ(Get("unsigned", {"--uint"}).out, "4294967295\n");
   EXPECT_EQ(Get("signed").out, "-5\n");
-  // The store reads the text -5 as an unsigned number the C way.
-  EXPECT_EQ(Get("signed", {"--uint"}).out, "4294967291\n");
+  // The store reads the text -5 as an unsigned number the C way; orvak
+  // prints only a number that fits.
+  ExpectFailure(Get("signed", {"--uint"}), 1, "is not a whole number from 0 to 4294967295: '-5'");
   ASSERT_EQ(Set("secret number", {"77", "--int", "--encrypt"}).exit_code, 0);
   EXPECT_EQ(Get("secret number", {"--int", "--encrypt"}).out, "77\n");
 }
@@ -118,9 +119,9 @@ TEST_F(OrvakIniTest, MissingKeysFilesAndDefaults) {
   ExpectFailure(Get("absent", {"--int", "--default", "seven"}), 2,
                 "bad number 'seven' for --default");
   ExpectFailure(Run({"ini", "get", "missing.ini", "s", "k"}), 1,
-                File("missing.ini") + ": no such file");
+                "cannot read " + File("missing.ini") + ": no such file or directory");
   ExpectFailure(Run({"ini", "set", "no-such-dir/x.ini", "s", "k", "v"}), 1,
-                "the file cannot be written (does its directory exist");
+                "no such directory " + File("no-such-dir"));
 }
 
 TEST_F(OrvakIniTest, EncryptionWithACipherKeyOfTheWrongLengthIsRefused) {
@@ -136,7 +137,7 @@ TEST_F(OrvakIniTest, EncryptionWithACipherKeyOfTheWrongLengthIsRefused) {
   EXPECT_EQ(Run({"--config", "bad-key.ini", "ini", "get", "store.ini", "s", "k"}).out, "v\n");
 }
 
-TEST_F(OrvakIniTest, ValuesWrittenUnderOneCipherKeyReadAsEmptyUnderAnother) {
+TEST_F(OrvakIniTest, ValuesWrittenUnderOneCipherKeyCannotBeReadUnderAnother) {
   WriteConfig("key-a.ini", "CipherKey=aaaaaaaaaaaaaaaa\n");
   WriteConfig("key-b.ini", "CipherKey=bbbbbbbbbbbbbbbb\n");
   ASSERT_EQ(
@@ -145,8 +146,8 @@ TEST_F(OrvakIniTest, ValuesWrittenUnderOneCipherKeyReadAsEmptyUnderAnother) {
       0);
   EXPECT_EQ(Run({"--config", "key-a.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out,
             "secret\n");
-  EXPECT_EQ(Run({"--config", "key-b.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}).out,
-            "\n");
+  ExpectFailure(Run({"--config", "key-b.ini", "ini", "get", "store.ini", "s", "k", "--encrypt"}), 1,
+                "cannot be decrypted (wrong key or damaged value)");
 }
 
 TEST_F(OrvakIniTest, CacheModeReadsAndWritesBack) {
@@ -211,7 +212,7 @@ TEST_F(OrvakIniSectionTest, CopyDeleteAndCompareSections) {
   ExpectFailure(Run({"ini", "delete-section", "a.ini", "Nowhere"}), 1, "no section [Nowhere] in");
   ExpectFailure(Run({"ini", "copy-section", "missing.ini", "One", "b.ini", "Copy"}), 1,
                 "no such file");
-  ExpectFailure(Run({"ini", "compare", "a.ini", "One", "missing.ini", "One"}), 1, "no such file");
+  ExpectFailure(Run({"ini", "compare", "a.ini", "One", "missing.ini", "One"}), 2, "no such file");
 }
 
 }  // namespace

@@ -21,12 +21,12 @@ std::string WithoutCarriageReturns(std::string text) {
 RunResult RunOrvak(const std::vector<std::string>& arguments, const RunOptions& options) {
   TempDir streams;
   const std::string input = streams.Write("stdin", options.input);
-  const std::string output = streams.File("stdout");
+  const std::string output = options.output.empty() ? streams.File("stdout") : options.output;
   const std::string error = streams.File("stderr");
   RunResult result;
   result.exit_code = RunProcess(options.executable.empty() ? OrvakPath() : options.executable,
                                 arguments, options, input, output, error);
-  result.out = WithoutCarriageReturns(ReadFileText(output));
+  if (options.output.empty()) result.out = WithoutCarriageReturns(ReadFileText(output));
   result.err = WithoutCarriageReturns(ReadFileText(error));
   return result;
 }

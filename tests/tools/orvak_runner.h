@@ -17,10 +17,12 @@ struct RunResult {
 
 struct RunOptions {
   std::string input;                     // standard input
+  std::string output;                    // where standard output goes ("" = captured)
   std::string directory;                 // working directory ("" = this one)
   std::vector<std::string> environment;  // NAME=value entries added
   std::string executable;                // "" = the built orvak
   bool error_on_terminal = false;        // standard error on a terminal (Linux only)
+  int user = -1;  // Linux: run as this user and group ID, without others (needs root)
 };
 
 // The built orvak: bin/orvak (orvak.exe on Windows).

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,11 @@ namespace {
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
     _exit(127);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+  if (options.user >= 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.user)) != 0 ||
+       setuid(static_cast<uid_t>(options.user)) != 0)) {
+    _exit(127);
+  }
   execve(executable.c_str(), argv.data(), envp.data());
   _exit(127);
 }

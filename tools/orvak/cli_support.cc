@@ -1,5 +1,6 @@
 #include "cli_support.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+
+#include "reasons.h"
 
 namespace orvak::cli {
 
@@ -21,17 +24,17 @@ constexpr bool kWindowsNames = std::filesystem::path::preferred_separator == L'\
   FailUsage("bad number '" + text + "' for " + what + ": expected a whole number from " + range);
 }
 
+}  // namespace
+
 // strtoll over the whole text, nothing else allowed (no blanks, no trailing
 // letters): "12abc" is refused here even though the store would read 12.
-bool ParseWhole(const std::string& text, long long* value) {
-  if (text.empty() || text.front() == ' ' || text.front() == '\t') return false;
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long* value) {
+  if (text.empty() || isspace(static_cast<unsigned char>(text.front()))) return false;
   char* end = nullptr;
   errno = 0;
   *value = strtoll(text.c_str(), &end, 10);
-  return errno == 0 && end != nullptr && *end == '\0';
+  return errno == 0 && end != nullptr && *end == '\0' && *value >= low && *value <= high;
 }
-
-}  // namespace
 
 void Fail(const std::string& message) { throw CommandError(kExitFailure, message); }
 
@@ -67,7 +70,7 @@ std::string FromCommandLine(const std::string& name) {
 
 int32_t ParseInt32(const std::string& text, const std::string& what) {
   long long value = 0;
-  if (!ParseWhole(text, &value) || value < INT32_MIN || value > INT32_MAX) {
+  if (!ParseWholeNumber(text, INT32_MIN, INT32_MAX, &value)) {
     BadNumber(text, what, "-2147483648 to 2147483647");
   }
   return static_cast<int32_t>(value);
@@ -75,7 +78,7 @@ int32_t ParseInt32(const std::string& text, const std::string& what) {
 
 uint32_t ParseUInt32(const std::string& text, const std::string& what) {
   long long value = 0;
-  if (!ParseWhole(text, &value) || value < 0 || value > UINT32_MAX) {
+  if (!ParseWholeNumber(text, 0, UINT32_MAX, &value)) {
     BadNumber(text, what, "0 to 4294967295");
   }
   return static_cast<uint32_t>(value);
@@ -93,7 +96,29 @@ std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find_first_of("\r\n"));
 }
 
-void WriteOut(std::string_view bytes) { fwrite(bytes.data(), 1, bytes.size(), stdout); }
+namespace {
+
+[[noreturn]] void FailOutput(int error_number) {
+  Fail("cannot write to standard output: " + ErrnoReason(error_number));
+}
+
+}  // namespace
+
+void WriteOut(std::string_view bytes) {
+  if (bytes.empty()) return;
+  errno = 0;
+  if (fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) FailOutput(errno);
+}
+
+void FinishOutput() {
+  // A write that failed inside an earlier flush left its reason in errno.
+  const int earlier = errno;
+  errno = 0;
+  if (fflush(stdout) != 0) FailOutput(errno);
+  if (ferror(stdout) == 0) return;
+  if (earlier != 0) FailOutput(earlier);
+  Fail("cannot write to standard output");
+}
 
 void PrintJson(const nlohmann::json& json) {
   const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

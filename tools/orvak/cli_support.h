@@ -13,8 +13,10 @@
 
 namespace orvak::cli {
 
-// The exit codes of every command (documented in --help and the README).
-enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+// The exit codes of every command (documented in --help, the man page and
+// the README): compare says "different" with 1 and, as cmp does, that it
+// could not compare with 2.
+enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitTrouble = 2 };
 
 // Ends a command: main prints "orvak: <message>" on standard error and exits
 // with exit_code.
@@ -52,6 +54,10 @@ std::string DirectoryWithSeparator(std::string_view path);
 // The platform's separator, for names orvak builds itself.
 char Separator();
 
+// True with *value when text is a whole decimal number from low to high,
+// nothing before or after it ("12abc", " 12" and "" are not).
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long* value);
+
 // Whole numbers of VALUE-like arguments; a bad one is a usage error naming
 // what (e.g. "VALUE") and the text.
 int32_t ParseInt32(const std::string& text, const std::string& what);
@@ -63,8 +69,12 @@ std::string ReadStandardInput();
 // The first line of text: up to a CR or LF.
 std::string FirstLine(const std::string& text);
 
-// Writes bytes to standard output as they are.
+// Writes bytes to standard output as they are; the command fails with the
+// system's reason when they cannot be written (a full disk, a closed pipe).
 void WriteOut(std::string_view bytes);
+// Writes out what standard output still holds; the command fails as
+// WriteOut does when that cannot be done.
+void FinishOutput();
 
 // Prints json on standard output, indented; bytes that are not UTF-8 are
 // replaced rather than refused (INI files may hold any code page).

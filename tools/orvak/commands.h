@@ -10,6 +10,9 @@
 
 namespace orvak::cli {
 
+// The whole command line: global options, every group and command.
+void DefineCommands(CLI::App& app, Session& session);
+
 void AddIniCommands(CLI::App& app, Session& session);
 void AddFsCommands(CLI::App& app, Session& session);
 void AddTextCommands(CLI::App& app, Session& session);

@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include <filesystem>
+
 #include "config_reader.h"
 #include "platform/module_loader.h"
 #include "platform/process.h"
@@ -13,6 +15,8 @@ Function Export(void* module, const char* name) {
   return reinterpret_cast<Function>(platform::FindSymbol(module, name));
 }
 
+}  // namespace
+
 // ORVAK_INSTALLED_MODULE_DIR (set by cmake/OrvakInstall.cmake): "/"
 // separated, relative to the installed orvak's directory unless absolute.
 std::string InstalledModuleDirectory() {
@@ -21,10 +25,12 @@ std::string InstalledModuleDirectory() {
     if (c == '/') c = Separator();
   }
   if (!IsRootedName(directory)) directory = ExecutableDirectory() + directory;
+  // "/usr/bin/../lib/orvak" as "/usr/lib/orvak": the executable's own path
+  // has no links left to pass through.
+  directory = std::filesystem::path(directory).lexically_normal().string();
+  if (!directory.empty() && directory.back() == Separator()) directory.pop_back();
   return directory + Separator();
 }
-
-}  // namespace
 
 std::string ExecutableDirectory() {
   char executable[4096] = {};

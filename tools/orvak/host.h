@@ -20,13 +20,17 @@ namespace orvak::cli {
 // Which configuration orvak uses and how it came to it.
 struct Configuration {
   std::string file;    // the start of the chain, a full path
-  bool given = false;  // named with --config (else Orvak.ini beside orvak)
+  bool given = false;  // named to the modules (else they read Orvak.ini beside orvak)
+  std::string found;   // how orvak came to it, in words
   // What the modules are told: the named file, or "" for their default.
   std::string RegistryPath() const { return given ? file : std::string(); }
 };
 
 // The directory of the orvak executable, with a trailing separator.
 std::string ExecutableDirectory();
+// The installed module directory as the installed orvak sees it, with a
+// trailing separator; it holds the installed configuration too.
+std::string InstalledModuleDirectory();
 // The component module beside orvak (as in a build tree), else the one in
 // the installed module directory; the one beside when neither exists.
 std::string DefaultModulePath();

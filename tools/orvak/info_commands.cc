@@ -62,9 +62,7 @@ std::string LoadProblem(const std::string& path) {
 void ReportConfiguration(Report& report, const Configuration& configuration,
                          const ConfigChain& chain) {
   report.Line("configuration: " + chain.file);
-  report.Line(std::string("  found: ") + (configuration.given
-                                              ? "named with --config"
-                                              : "Orvak.ini beside the orvak executable"));
+  report.Line("  found: " + configuration.found);
   for (size_t i = 1; i < chain.files.size(); ++i) {
     report.Line("  redirected: " + chain.files[i - 1] + " -> " + chain.files[i] +
                 " ([Redirect] Path)");

@@ -3,10 +3,13 @@
 // file-system and the text file components from the command line.
 //
 // Exit codes: 0 success; 1 the operation failed (or, for compare, the two
-// differ); 2 the command line is wrong.
+// differ); 2 the command line is wrong (or compare could not compare).
 #include <stdio.h>
 
+#include <algorithm>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -14,11 +17,6 @@
 #include "session.h"
 
 namespace {
-
-constexpr char kFooter[] =
-    "Exit codes: 0 success; 1 failure (compare: different); 2 wrong command line.\n"
-    "Names are relative to the current directory. Without --config the modules read\n"
-    "Orvak.ini beside orvak.";
 
 // CLI11's own message, with what was wrong and where to look. A group
 // without a command gets the word that was not one of its commands, which
@@ -46,48 +44,59 @@ int UsageError(const CLI::App& app, const CLI::ParseError& error) {
   return orvak::cli::kExitUsage;
 }
 
-// Every group (orvak, orvak ini, ...) needs one of its commands.
-void RequireCommands(CLI::App& app) {
-  for (CLI::App* sub : app.get_subcommands({})) {
-    if (sub->get_subcommands({}).empty()) continue;
-    sub->require_subcommand(1);
-    RequireCommands(*sub);
+// "text head -20" as head reads it: -N is -n N.
+std::vector<std::string> ReversedArguments(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto head = std::adjacent_find(
+      arguments.begin(), arguments.end(),
+      [](const std::string& a, const std::string& b) { return a == "text" && b == "head"; });
+  for (auto at = head == arguments.end() ? head : head + 2; at != arguments.end(); ++at) {
+    if (*at == "--") break;
+    if (at->size() > 1 && (*at)[0] == '-' &&
+        at->find_first_not_of("0123456789", 1) == std::string::npos) {
+      *at = "-n" + at->substr(1);
+    }
   }
+  // CLI11 takes the arguments last first.
+  std::reverse(arguments.begin(), arguments.end());
+  return arguments;
+}
+
+int Report(const orvak::cli::CommandError& error) {
+  fflush(stdout);
+  fprintf(stderr, "orvak: %s\n", error.what());
+  return error.exit_code();
+}
+
+// What CLI11 printed (help, the version) must reach its reader too.
+int Finish(int exit_code) {
+  std::cout.flush();
+  try {
+    orvak::cli::FinishOutput();
+  } catch (const orvak::cli::CommandError& error) {
+    return Report(error);
+  }
+  return exit_code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   orvak::cli::Session session;
-  CLI::App app{"orvak " ORVAK_VERSION ": the command-line host of the OrvUtil module", "orvak"};
-  app.footer(kFooter);
-  app.set_version_flag("--version", "orvak " ORVAK_VERSION);
-  app.require_subcommand(1);
-  app.fallthrough();
-  app.add_option(
-      "--config", session.config_option,
-      "configuration file (the modules' registry path); default: Orvak.ini beside orvak");
-  app.add_option("--module", session.module_option,
-                 "the component module; default: the one beside orvak, else the installed one");
-  orvak::cli::AddIniCommands(app, session);
-  orvak::cli::AddFsCommands(app, session);
-  orvak::cli::AddTextCommands(app, session);
-  orvak::cli::AddInfoCommands(app, session);
-  orvak::cli::AddConfigCommands(app, session);
-  RequireCommands(app);
+  CLI::App app;
+  orvak::cli::DefineCommands(app, session);
+  std::vector<std::string> arguments = ReversedArguments(argc, argv);
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
+    orvak::cli::FinishOutput();
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return Finish(app.exit(help));
   } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
+    return Finish(app.exit(version));
   } catch (const CLI::ParseError& error) {
     return UsageError(app, error);
   } catch (const orvak::cli::CommandError& error) {
-    fflush(stdout);
-    fprintf(stderr, "orvak: %s\n", error.what());
-    return error.exit_code();
+    return Report(error);
   }
-  fflush(stdout);
   return session.exit_code;
 }

@@ -15,9 +15,19 @@ Configuration Session::configuration() const {
   Configuration configuration;
   if (config_option.empty()) {
     configuration.file = ExecutableDirectory() + "Orvak.ini";
+    configuration.found = "Orvak.ini beside the orvak executable";
+    const std::string installed = InstalledModuleDirectory() + "Orvak.ini";
+    if (!PathExists(configuration.file) && PathExists(installed)) {
+      // An installed orvak: the modules, which look beside the executable,
+      // are told the configuration installed beside them.
+      configuration.file = installed;
+      configuration.given = true;
+      configuration.found = "the installed Orvak.ini beside the modules";
+    }
     return configuration;
   }
   configuration.given = true;
+  configuration.found = "named with --config";
   configuration.file = FromCommandLine(config_option);
   if (configuration.file.size() >= kMaxRegistryPath) {
     FailUsage("--config " + config_option + ": the modules take names of at most 259 characters");

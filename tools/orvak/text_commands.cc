@@ -1,4 +1,6 @@
 // orvak text: files as lines through the text file component (183).
+#include <string.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "commands.h"
 #include "orvak/ids.h"
 #include "orvak/text_file.h"
+#include "reasons.h"
 #include "session.h"
 
 namespace orvak::cli {
@@ -23,8 +26,7 @@ struct TextOptions {
 };
 
 Owned<ITextFile> OpenForReading(Session& session, const std::string& file) {
-  RequireExisting(file);
-  if (IsDirectory(file)) Fail(file + ": is a directory");
+  RequireReadable(file);
   Owned<ITextFile> text = session.host().Create<ITextFile>(ID_TEXT_FILE);
   if (text->OpenRead(file.c_str()) == 0) Fail("cannot open " + file + " for reading");
   return text;
@@ -32,13 +34,20 @@ Owned<ITextFile> OpenForReading(Session& session, const std::string& file) {
 
 // Prints up to limit lines (all when negative), each ended with LF
 // whatever ended it in the file. A line longer than the buffer comes in
-// pieces.
+// pieces. A line may hold NUL bytes: the reader ends what it stored with
+// one NUL and leaves the bytes after it as they were, so in a buffer filled
+// with other bytes beforehand the last NUL marks the end.
 void PrintLines(ITextFile& text, int64_t limit) {
+  constexpr char kFill = '\n';
   char buffer[4096];
+  memset(buffer, kFill, sizeof(buffer));
   int32_t complete = 0;
   for (int64_t printed = 0; limit < 0 || printed < limit;) {
     if (text.ReadLine(buffer, sizeof(buffer), &complete) == 0) break;
-    WriteOut(buffer);
+    size_t length = sizeof(buffer) - 1;
+    while (buffer[length] != '\0') --length;
+    WriteOut(std::string_view(buffer, length));
+    memset(buffer, kFill, length + 1);
     if (complete != 0) {
       WriteOut("\n");
       ++printed;
@@ -72,12 +81,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
 void Append(Session& session, const TextOptions& o) {
   const std::vector<std::string> lines =
       o.lines.empty() ? SplitLines(ReadStandardInput()) : o.lines;
+  const auto fail = [&](const std::string& what) {
+    const std::string problem = WriteProblem(o.file);
+    Fail(what + (problem.empty() ? "" : ": " + problem));
+  };
   Owned<ITextFile> text = session.host().Create<ITextFile>(ID_TEXT_FILE);
-  if (text->OpenWrite(o.file.c_str(), 1) == 0) Fail("cannot open " + o.file + " for writing");
+  if (text->OpenWrite(o.file.c_str(), 1) == 0) fail("cannot open " + o.file + " for writing");
   for (const std::string& line : lines) {
-    if (text->WriteLine(line.c_str()) == 0) Fail("cannot write to " + o.file);
+    if (text->WriteLine(line.c_str()) == 0) fail("cannot write to " + o.file);
   }
-  if (text->Close() == 0) Fail("cannot close " + o.file);
+  if (text->Close() == 0) fail("cannot close " + o.file);
 }
 
 void AddFile(CLI::App* command, TextOptions& o) {
@@ -96,7 +109,7 @@ void AddTextCommands(CLI::App& app, Session& session) {
   }
   CLI::App* head = AddCommand(text, session, "head", "print the first lines", Head, o);
   AddFile(head, *o);
-  head->add_option("-n,--lines", o->count, "how many (default 10)");
+  head->add_option("-n,--lines", o->count, "how many (default 10); -N is the same as -n N");
   CLI::App* append =
       AddCommand(text, session, "append", "add lines (ended with CR LF) to a file", Append, o);
   AddFile(append, *o);
