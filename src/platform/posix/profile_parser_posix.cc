@@ -6,16 +6,11 @@ namespace orvak::platform::profile {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kLineBreak = "\r\n";
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-bool ContainsAny(std::string_view text, std::string_view characters) {
-  return text.find_first_of(characters) != std::string_view::npos;
-}
 
 std::string Splice(const std::string& text, size_t begin, size_t end, std::string_view insert) {
   std::string result;
@@ -34,46 +29,6 @@ std::string EntryLine(std::string_view key, std::string_view value) {
 }
 
 }  // namespace
-
-bool IsProfileSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
-}
-
-std::string_view TrimLeadingProfileSpace(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size() && IsProfileSpace(text[begin])) ++begin;
-  return text.substr(begin);
-}
-
-std::string_view TrimProfileSpace(std::string_view text) {
-  text = TrimLeadingProfileSpace(text);
-  size_t end = text.size();
-  while (end > 0 && IsProfileSpace(text[end - 1])) --end;
-  return text.substr(0, end);
-}
-
-std::string_view StripOuterQuotes(std::string_view text) {
-  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-      text.back() == text.front()) {
-    return text.substr(1, text.size() - 2);
-  }
-  return text;
-}
-
-bool HasUtf16Bom(std::string_view text) { return text.substr(0, 2) == kUtf16LeBom; }
-
-bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value) {
-  static constexpr std::string_view kBreaksAndNul("\r\n\0", 3);
-  if (ContainsAny(section, kBreaksAndNul) || ContainsAny(key, kBreaksAndNul) ||
-      ContainsAny(value, kBreaksAndNul)) {
-    return false;
-  }
-  const std::string_view section_name = TrimProfileSpace(section);
-  const std::string_view key_name = TrimProfileSpace(key);
-  return !section_name.empty() && section_name.find(']') == std::string_view::npos &&
-         !key_name.empty() && key_name.front() != '[' && key_name.front() != ';' &&
-         key_name.find('=') == std::string_view::npos;
-}
 
 size_t ParsedProfile::FoldedHash::operator()(std::string_view name) const {
   // FNV-1a over the folded bytes.
