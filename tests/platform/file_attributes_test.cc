@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "read_only_file.h"
@@ -94,6 +95,25 @@ TEST_F(FileAttributesTest, StampsTellVersionsApart) {
   EXPECT_FALSE(GetFileStamp(nullptr, &untouched));
   EXPECT_FALSE(GetFileStamp(file.c_str(), nullptr));
   EXPECT_TRUE(GetFileStamp(dir_.File("sub").c_str(), &untouched));
+}
+
+// An edit in place that keeps the size and sets the modification time back
+// still gives another stamp: the change time moves, and no program sets it.
+TEST_F(FileAttributesTest, StampsSeeEditsThatRestoreTheModificationTime) {
+  const std::string file = dir_.File("file.txt");
+  FileStamp before;
+  ASSERT_TRUE(GetFileStamp(file.c_str(), &before));
+  const auto modified = std::filesystem::last_write_time(file);
+  {
+    std::ofstream edit(file, std::ios::binary | std::ios::in | std::ios::out);
+    edit.put('X');
+  }
+  std::filesystem::last_write_time(file, modified);
+  FileStamp after;
+  ASSERT_TRUE(GetFileStamp(file.c_str(), &after));
+  EXPECT_EQ(after.size, before.size);
+  EXPECT_EQ(after.modified, before.modified);
+  EXPECT_NE(after, before);
 }
 
 }  // namespace
