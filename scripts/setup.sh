@@ -4,12 +4,14 @@
 #                             Google Benchmark, OpenSSL, the ThreadSanitizer
 #                             runtime; inih for the cache benchmark only; CLI11
 #                             and nlohmann-json, header only, for orvak's
-#                             command line and JSON output)
+#                             command line and JSON output; clang with its
+#                             libFuzzer runtime for the fuzz targets)
 #   scripts/setup.sh --all    also the Windows cross compilers and Wine
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev binutils libtsan2 libinih-dev libcli11-dev nlohmann-json3-dev)
+          libbenchmark-dev binutils libtsan2 libinih-dev libcli11-dev nlohmann-json3-dev
+          clang libclang-rt-14-dev)
 if [[ "${1:-}" == "--all" ]]; then
   packages+=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64
              binutils-mingw-w64-i686 wine wine64)
