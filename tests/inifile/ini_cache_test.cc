@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -497,8 +498,13 @@ TEST_F(IniCacheTest, LinesWithoutClosingBracketStayWhereTheyAre) {
 // Another writer's edit of the same size that puts the modification time
 // back is still seen: the flush applies only this cache's change on top.
 TEST_F(IniCacheTest, AnEditThatKeepsSizeAndTimeIsNotOverwritten) {
-  LoadText("[Main]\r\nk=1\r\nj=1\r\n");
-  const auto loaded_time = std::filesystem::last_write_time(file_);
+  dir_.Write("store.ini", "[Main]\r\nk=1\r\nj=1\r\n");
+  // A time in whole seconds, which every file system and runtime sets exactly.
+  const auto loaded_time = std::chrono::time_point_cast<std::chrono::seconds>(
+      std::filesystem::last_write_time(file_) - std::chrono::hours(1));
+  std::filesystem::last_write_time(file_, loaded_time);
+  store_->SetCacheMode(1);
+  Select();
   {
     std::ofstream edit(file_, std::ios::binary | std::ios::in | std::ios::out);
     edit.seekp(10);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,9 +102,12 @@ TEST_F(FileAttributesTest, StampsTellVersionsApart) {
 // still gives another stamp: the change time moves, and no program sets it.
 TEST_F(FileAttributesTest, StampsSeeEditsThatRestoreTheModificationTime) {
   const std::string file = dir_.File("file.txt");
+  // A time in whole seconds, which every file system and runtime sets exactly.
+  const auto modified = std::chrono::time_point_cast<std::chrono::seconds>(
+      std::filesystem::last_write_time(file) - std::chrono::hours(1));
+  std::filesystem::last_write_time(file, modified);
   FileStamp before;
   ASSERT_TRUE(GetFileStamp(file.c_str(), &before));
-  const auto modified = std::filesystem::last_write_time(file);
   {
     std::ofstream edit(file, std::ios::binary | std::ios::in | std::ios::out);
     edit.put('X');
