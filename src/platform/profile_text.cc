@@ -13,6 +13,15 @@ bool ContainsAny(std::string_view text, std::string_view characters) {
   return text.find_first_of(characters) != std::string_view::npos;
 }
 
+// The header name of a line already trimmed, when it is a header.
+bool HeaderNameOfTrimmed(std::string_view trimmed, std::string_view* name) {
+  if (trimmed.empty() || trimmed.front() != '[') return false;
+  const size_t close = trimmed.rfind(']');
+  if (close == std::string_view::npos) return false;
+  *name = TrimProfileSpace(trimmed.substr(1, close - 1));
+  return true;
+}
+
 }  // namespace
 
 std::string_view TrimLeadingProfileSpace(std::string_view text) {
@@ -71,19 +80,14 @@ bool IsStorableEntry(std::string_view section, std::string_view key, std::string
 }
 
 bool ProfileHeaderName(std::string_view line, std::string_view* name) {
-  const std::string_view trimmed = TrimProfileSpace(line);
-  if (trimmed.empty() || trimmed.front() != '[') return false;
-  const size_t close = trimmed.rfind(']');
-  if (close == std::string_view::npos) return false;
-  *name = TrimProfileSpace(trimmed.substr(1, close - 1));
-  return true;
+  return HeaderNameOfTrimmed(TrimProfileSpace(line), name);
 }
 
 ProfileLine ParseProfileLine(std::string_view line) {
   ProfileLine parsed;
   const std::string_view trimmed = TrimProfileSpace(line);
   if (trimmed.empty()) return parsed;
-  if (ProfileHeaderName(trimmed, &parsed.name)) {
+  if (HeaderNameOfTrimmed(trimmed, &parsed.name)) {
     parsed.kind = ProfileLineKind::kHeader;
     return parsed;
   }

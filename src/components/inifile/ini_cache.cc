@@ -19,7 +19,8 @@ using platform::profile::TrimProfileSpace;
 
 constexpr size_t kMaxLineLength = (size_t{1} << 31) - 1;
 constexpr size_t kMaxStoreSize = 0xFFFFFFFFu;
-constexpr int32_t kReadChunk = 1 << 20;
+constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kReadTail = 64 * 1024;
 constexpr size_t kSerializeChunk = 256 * 1024;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -169,6 +170,7 @@ void IniCache::Clear() {
   sections_.clear();
   sections_.shrink_to_fit();
   by_name_.clear();
+  last_section_ = kNoSection;
   journal_.clear();
   journal_.shrink_to_fit();
 }
@@ -176,12 +178,14 @@ void IniCache::Clear() {
 bool IniCache::Load(ITextFile& file, size_t size_hint) {
   Clear();
   // Room for the whole file and the last (empty) read, so the store grows
-  // once.
-  text_.ReserveTotal(size_hint + kReadChunk);
+  // once, and no more: each read asks for the room there is.
+  text_.ReserveTotal(size_hint + kReadTail);
   for (;;) {
-    char* room = text_.Reserve(kReadChunk);
+    const int32_t wanted = static_cast<int32_t>(
+        std::min<size_t>(std::max<size_t>(text_.room(), kReadTail), kReadChunk));
+    char* room = text_.Reserve(static_cast<size_t>(wanted));
     size_t read = 0;
-    if (!ReadFileBytes(file, room, kReadChunk, &read)) return false;
+    if (!ReadFileBytes(file, room, wanted, &read)) return false;
     if (read == 0) break;
     if (text_.size() + read > kMaxStoreSize) {
       throw std::length_error("profile file too large for the cache");
@@ -257,8 +261,12 @@ const CachedSection* IniCache::FindFirst(std::string_view name) const {
 }
 
 CachedSection* IniCache::FindFirst(std::string_view name) {
+  if (last_section_ != kNoSection && name == last_name_) return &sections_[last_section_];
   const auto found = by_name_.find(Folded(TrimProfileSpace(name)));
-  return found != by_name_.end() ? &sections_[found->second] : nullptr;
+  if (found == by_name_.end()) return nullptr;
+  last_name_.assign(name.data(), name.size());
+  last_section_ = found->second;
+  return &sections_[found->second];
 }
 
 std::string_view IniCache::TextOf(const CachedLine& line) const {
@@ -400,7 +408,10 @@ bool IniCache::ApplyClearSection(std::string_view section, bool remove_header) {
     candidate.lines.shrink_to_fit();
     candidate.index.Clear();
   }
-  if (remove_header) by_name_.erase(first);
+  if (remove_header) {
+    by_name_.erase(first);
+    last_section_ = kNoSection;
+  }
   return true;
 }
 

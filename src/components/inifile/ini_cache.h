@@ -216,6 +216,11 @@ class IniCache {
   std::vector<CachedSection> sections_;
   // The first section of each name, by its name folded to lower case.
   std::unordered_map<std::string, uint32_t> by_name_;
+  // The name the last search found, as asked, and where: reads mostly ask
+  // for one section again and again. Forgotten when sections go.
+  static constexpr uint32_t kNoSection = 0xFFFFFFFFu;
+  std::string last_name_;
+  uint32_t last_section_ = kNoSection;
   std::vector<Change> journal_;
 };
 

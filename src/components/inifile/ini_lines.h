@@ -80,6 +80,8 @@ class TextStore {
   void Clear();
 
   size_t size() const { return size_; }
+  // Bytes that can be appended without growing.
+  size_t room() const { return capacity_ - size_; }
   std::string_view View(size_t offset, size_t length) const {
     return std::string_view(data_.get() + offset, length);
   }
