@@ -95,6 +95,7 @@ const ReadingCase kReadings[] = {
     {"a value stops at a NUL byte", "[S]\r\nk=ab\0cd\r\n"s, "S", "k", "ab"},
     {"lone LF and CR line ends", "[S]\nj=0\rk=1\n", "S", "k", "1"},
     {"an empty value", "[S]\r\nk=\r\n", "S", "k", ""},
+    {"a line starting with '=' has the empty key", "[S]\r\n; c\r\n=v\r\n", "S", "", "v"},
 };
 
 TEST_F(IniModesTest, BothModesReadOneFileAlike) {
@@ -111,6 +112,7 @@ TEST_F(IniModesTest, BothModesReadOneFileAlike) {
 // value.
 TEST_F(IniModesTest, ACacheWriteIsReadBackInDirectMode) {
   for (const ReadingCase& c : kReadings) {
+    if (*c.key == '\0') continue;  // no write stores an empty key
     dir_.Write("store.ini", c.content);
     ASSERT_EQ(WriteIn(kCache, c.section, c.key, "new"), 1) << c.what;
     const std::string after = ReadFileText(file_);

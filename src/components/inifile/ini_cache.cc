@@ -54,10 +54,19 @@ bool EndsWithBreak(std::string_view raw) {
   return !raw.empty() && (raw.back() == '\n' || raw.back() == '\r');
 }
 
-// The key an entry line is found by; empty for every other line.
-std::string_view MatchKeyOf(const CachedLine& line, const TextStore& text) {
+// The key an entry line is found by (it may be empty: "=v"); false for
+// every other line.
+bool EntryKeyOf(const CachedLine& line, const TextStore& text, std::string_view* key) {
   const ProfileLine parsed = ParseProfileLine(WithoutBreak(text.View(line.offset, line.length)));
-  return parsed.kind == ProfileLineKind::kEntry ? parsed.name : std::string_view();
+  *key = parsed.name;
+  return parsed.kind == ProfileLineKind::kEntry;
+}
+
+// The key of an entry line.
+std::string_view MatchKeyOf(const CachedLine& line, const TextStore& text) {
+  std::string_view key;
+  EntryKeyOf(line, text, &key);
+  return key;
 }
 
 size_t SlotCountFor(size_t keys) {
@@ -125,15 +134,14 @@ void KeyIndex::Build(std::vector<CachedLine>& lines, const TextStore& text) {
   std::vector<uint32_t> tails(slots_.size(), kNone);
   for (uint32_t i = 0; i < lines.size(); ++i) {
     lines[i].next_same_key = kNone;
-    if (lines[i].removed) continue;
-    const std::string_view key = MatchKeyOf(lines[i], text);
-    if (!key.empty()) Insert(i, key, lines, text, &tails);
+    std::string_view key;
+    if (!lines[i].removed && EntryKeyOf(lines[i], text, &key)) Insert(i, key, lines, text, &tails);
   }
 }
 
 uint32_t KeyIndex::Find(std::string_view key, const std::vector<CachedLine>& lines,
                         const TextStore& text) const {
-  if (!built() || key.empty()) return kNone;
+  if (!built()) return kNone;
   const uint32_t entry = slots_[SlotOf(key, HashKey(key), lines, text)].entry;
   return entry == 0 || entry == kNone ? kNone : entry - 1;
 }
@@ -141,8 +149,8 @@ uint32_t KeyIndex::Find(std::string_view key, const std::vector<CachedLine>& lin
 void KeyIndex::Add(uint32_t i, std::vector<CachedLine>& lines, const TextStore& text) {
   if (!built()) return;
   lines[i].next_same_key = kNone;
-  const std::string_view key = MatchKeyOf(lines[i], text);
-  if (key.empty()) return;
+  std::string_view key;
+  if (!EntryKeyOf(lines[i], text, &key)) return;
   if ((used_ + 1) * 2 > slots_.size()) {
     Build(lines, text);
     return;
