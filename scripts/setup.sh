@@ -6,13 +6,15 @@
 #                             and nlohmann-json, header only, for orvak's
 #                             command line and JSON output; for the tests of
 #                             orvak's Debian package, man page and
-#                             completions: dpkg-dev, groff, zsh and fish)
+#                             completions: dpkg-dev, groff, zsh and fish;
+#                             clang with its libFuzzer runtime for the fuzz
+#                             targets)
 #   scripts/setup.sh --all    also the Windows cross compilers and Wine
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev binutils libtsan2 libinih-dev libcli11-dev nlohmann-json3-dev
-          dpkg-dev groff-base zsh fish)
+          dpkg-dev groff-base zsh fish clang libclang-rt-14-dev)
 if [[ "${1:-}" == "--all" ]]; then
   packages+=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64
              binutils-mingw-w64-i686 wine wine64)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the native debug build (AddressSanitizer + UBSan) with its
-# tests, the concurrency tests again under ThreadSanitizer, the Windows x86_64
-# build with its tests under Wine, and the Windows i686 build, compiled,
-# linked and its exports checked.
+# tests, the concurrency tests again under ThreadSanitizer, the INI cache's
+# fuzz target for a bounded time, the Windows x86_64 build with its tests
+# under Wine, and the Windows i686 build, compiled, linked and its exports
+# checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,16 @@ echo "== native ThreadSanitizer build, concurrency tests"
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
+
+echo "== fuzz targets (clang, libFuzzer, ASan + UBSan), the INI cache's for ${ORVAK_FUZZ_SECONDS:=45} s"
+# Builds only the fuzz targets. The run starts from the seeds in the source
+# tree and keeps what it finds in a scratch corpus of the build; a failure
+# ends the run with an error and leaves its input in build/fuzz (crash-*).
+cmake --preset fuzz
+cmake --build --preset fuzz
+mkdir -p build/fuzz/corpus/ini_cache
+(cd build/fuzz && bin/ini_cache_fuzz -max_total_time="$ORVAK_FUZZ_SECONDS" -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 corpus/ini_cache ../../fuzz/corpus/ini_cache)
 
 echo "== Windows x86_64 build, tests under Wine"
 cmake --preset win64

@@ -39,6 +39,10 @@ const char* FindNextLevelSeparator(const char* from);
 // exists (Linux). Windows: false; the level before a leading '\' is empty.
 extern const bool kLeadingSeparatorIsRoot;
 
+// True when two names that differ only in letter case name one file
+// (Windows); Linux: false, as its file systems keep names byte for byte.
+extern const bool kFileNamesIgnoreCase;
+
 // The last separator of either kind, or null.
 const char* FindLastSeparatorOfEither(const char* path);
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +22,8 @@
 
 namespace orvak::testing {
 namespace {
+
+using namespace std::string_literals;
 
 class IniCacheTest : public IniStoreFixture {
  protected:
@@ -73,16 +77,17 @@ struct LookupCase {
 const LookupCase kLookups[] = {
     {"keys before any header are not loaded", "k=1\r\n[Main]\r\nx=2\r\n", "Main", "k", "<none>"},
     {"a header with spaces around it", "  [General]  \r\nk=1\r\n", "General", "k", "1"},
-    {"a header without its bracket loses a character", "[General\r\nk=1\r\n", "Genera", "k", "1"},
+    {"a line without its closing bracket is no header", "[General\r\nk=1\r\n", "Genera", "k",
+     "<none>"},
     {"the value runs from the first equals sign", "[Main]\r\nk = a=b \r\n", "Main", "k", "a=b"},
     {"keys match ignoring case", "[Main]\r\nKey=1\r\n", "Main", "kEY", "1"},
     {"keys match ignoring surrounding spaces", "[Main]\r\n  key  =1\r\n", "Main", " key ", "1"},
     {"the first of two equal keys wins", "[Main]\r\nk=1\r\nK=2\r\n", "Main", "k", "1"},
-    {"section names are case-sensitive", "[main]\r\nk=1\r\n", "Main", "k", "<none>"},
+    {"section names match ignoring case", "[main]\r\nk=1\r\n", "Main", "k", "1"},
     {"a comment is no key", "[Main]\r\n; k=1\r\n", "Main", "k", "<none>"},
     {"an empty key finds no comment line", "[Main]\r\n;comment\r\n", "Main", "", "<none>"},
-    {"a repeated header adds its keys", "[Main]\r\na=1\r\n[X]\r\n[Main]\r\nb=2\r\n", "Main", "b",
-     "2"},
+    {"only the first of repeated headers is read", "[Main]\r\na=1\r\n[X]\r\n[Main]\r\nb=2\r\n",
+     "Main", "b", "<none>"},
     {"lone LF line ends", "[Main]\na=1\nb=2\n", "Main", "b", "2"},
     {"lone CR line ends", "[Main]\ra=1\rb=2\r", "Main", "b", "2"},
     {"a value of 600 characters reads whole", "[Main]\r\nk=" /* filled in by the test */, "Main",
@@ -193,8 +198,8 @@ TEST_F(IniCacheTest, EncryptedValuesRoundTripThroughTheFile) {
   EXPECT_EQ(Value("long"), long_value);
 }
 
-// Every line the cache did not change comes back byte for byte, with CR LF;
-// only the changed record takes the key=value form; blank lines go.
+// Every line the cache did not change comes back byte for byte, with its
+// own line end; only the changed record's value is new.
 TEST_F(IniCacheTest, UnchangedLinesSurviveAFlushByteForByte) {
   const std::string long_line = "long=" + std::string(3000, 'L');
   const std::string long_key = std::string(200, 'K') + "=kv";
@@ -212,31 +217,26 @@ TEST_F(IniCacheTest, UnchangedLinesSurviveAFlushByteForByte) {
       "   \r\n"
       "change me = old\r\n" +
       long_line + "\r\n" + long_key + "\r\n" + long_value + "\r\n" + long_header + "\r\n" + "h=1";
-  const std::string expected =
-      "preamble line\r\n"
-      "pre=1\r\n"
-      "[Main]\r\n"
-      "  spaced   =   \"quoted value\"  \r\n"
-      "tab\t=\tvalue\t\r\n"
-      "; comment line\r\n"
-      "no equals sign here\r\n"
-      "change me=new\r\n" +
-      long_line + "\r\n" + long_key + "\r\n" + long_value + "\r\n" + long_header + "\r\n" +
-      "h=1\r\n";
+  std::string expected = content;
+  expected.replace(expected.find("change me = old"), 15, "change me = new");
   EXPECT_EQ(Flushed(content, "CHANGE ME", "new"), expected);
   // Once more without a change: the same file.
   EXPECT_EQ(Flushed(expected, "change me", "new"), expected);
 }
 
-TEST_F(IniCacheTest, RepeatedHeadersMergeIntoTheFirst) {
+// A repeated header stays where it is: reads and writes use the first
+// section of the name, as direct reads do, and nothing moves.
+TEST_F(IniCacheTest, RepeatedHeadersStayWhereTheyAre) {
   const std::string content =
-      "[A]\r\na=1\r\n[B]\r\nb=1\r\n[A]\r\na2=2\r\n;c\r\n[C]\r\n[A]\r\na3=3\r\n";
+      "[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\na2=2\r\n;c\r\n[C]\r\n[A]\r\na3=3\r\n";
   LoadText(content, "A");
   EXPECT_EQ(CachedSections(), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(Value("a3"), "3");
+  EXPECT_EQ(Value("a3"), "<none>");
   ASSERT_EQ(store_->WriteString("a", "9"), 1);
+  ASSERT_EQ(store_->WriteString("a3", "4"), 1);
   EXPECT_EQ(store_->CloseFile(), 1);
-  EXPECT_EQ(ReadFileText(file_), "[A]\r\na=9\r\na2=2\r\n;c\r\na3=3\r\n[B]\r\nb=1\r\n[C]\r\n");
+  EXPECT_EQ(ReadFileText(file_),
+            "[A]\r\na=9\r\na3=4\r\n[B]\r\nb=1\r\n[a]\r\na2=2\r\n;c\r\n[C]\r\n[A]\r\na3=3\r\n");
 }
 
 TEST_F(IniCacheTest, TheLoaderEndsOnOddLineEnds) {
@@ -249,7 +249,7 @@ TEST_F(IniCacheTest, TheLoaderEndsOnOddLineEnds) {
     EXPECT_GE(store_->EnumSections(file_.c_str(), nullptr, 0), 0) << content;
     ASSERT_EQ(store_->WriteString("new", "1"), 1) << content;
     EXPECT_EQ(store_->CloseFile(), 1) << content;
-    EXPECT_NE(ReadFileText(file_).find("new=1\r\n"), std::string::npos) << content;
+    EXPECT_NE(ReadFileText(file_).find("new=1"), std::string::npos) << content;
   }
 }
 
@@ -266,7 +266,7 @@ TEST_F(IniCacheTest, TwoCachesOfOneFileLoseNeitherChange) {
   EXPECT_EQ(other->CloseFile(), 1);
   EXPECT_EQ(store_->CloseFile(), 1);
   other->Release(0);
-  EXPECT_EQ(ReadFileText(file_), "[Main]\r\nshared=mine\r\n;kept\r\ntheirs=2\r\nmine=1\r\n");
+  EXPECT_EQ(ReadFileText(file_), "[Main]\r\nshared=mine\r\ntheirs=2\r\nmine=1\r\n;kept\r\n");
 }
 
 TEST_F(IniCacheTest, CacheModeOffKeepsTheCacheForLater) {
@@ -404,6 +404,137 @@ TEST_F(IniCacheTest, RandomFilesRoundTrip) {
       EXPECT_NE(once.find(line), std::string::npos) << "round " << round << ": " << line;
     }
   }
+}
+
+struct FlushCase {
+  const char* what;
+  std::string content;
+  const char* section;
+  const char* key;
+  const char* value;  // null: the key is deleted
+  std::string expected;
+};
+
+// A flush changes only the lines it must: untouched lines keep their bytes
+// and line ends, blank lines and comments stay where they were, a new
+// record takes the file's line ends, a deleted key takes just its line.
+const FlushCase kFlushes[] = {
+    {"LF line ends and blank lines stay", "; top\n\n[Main]\nk=1\n\nj = 2\n", "Main", "k", "9",
+     "; top\n\n[Main]\nk=9\n\nj = 2\n"},
+    {"a new key goes after the section's last entry, with LF", "[Main]\nk=1\n\n[B]\nb=1\n", "Main",
+     "n", "1", "[Main]\nk=1\nn=1\n\n[B]\nb=1\n"},
+    {"a new key with lone CR line ends", "[Main]\rk=1\r", "Main", "n", "1", "[Main]\rk=1\rn=1\r"},
+    {"mixed line ends: each line keeps its own", "[Main]\r\nk=1\nj=2\r", "Main", "j", "3",
+     "[Main]\r\nk=1\nj=3\r"},
+    {"a deleted key takes just its line", "[Main]\nk=1\n; note\nj=2\n", "Main", "k", nullptr,
+     "[Main]\n; note\nj=2\n"},
+    {"no final line end: a changed value", "[Main]\nk=1", "Main", "k", "2", "[Main]\nk=2"},
+    {"no final line end: a new key", "[Main]\nk=1", "Main", "n", "1", "[Main]\nk=1\nn=1\n"},
+    {"a new section in an LF file", "[A]\na=1\n", "New", "k", "v", "[A]\na=1\n[New]\nk=v\n"},
+    {"spacing before the value stays", "\n[Main]\n  ; c\n\tk = 1  \n\n", "Main", "k", "2",
+     "\n[Main]\n  ; c\n\tk = 2\n\n"},
+    {"a line without an equals sign gets one", "[Main]\r\nk\r\n", "Main", "k", "1",
+     "[Main]\r\nk=1\r\n"},
+    {"outer blanks of a value are kept in quotes", "[Main]\n", "Main", "k", " a ",
+     "[Main]\nk=\" a \"\n"},
+    {"a byte order mark stays", "\xEF\xBB\xBF[Main]\nk=1\n", "Main", "k", "2",
+     "\xEF\xBB\xBF[Main]\nk=2\n"},
+};
+
+TEST_F(IniCacheTest, AFlushChangesOnlyTheLinesItMust) {
+  for (const FlushCase& c : kFlushes) {
+    LoadText(c.content, c.section);
+    const int32_t result = c.value != nullptr ? store_->WriteString(c.key, c.value)
+                                              : store_->DeleteKey(nullptr, nullptr, c.key);
+    EXPECT_EQ(result, 1) << c.what;
+    EXPECT_EQ(store_->CloseFile(), 1) << c.what;
+    EXPECT_EQ(Escaped(ReadFileText(file_)), Escaped(c.expected)) << c.what;
+  }
+}
+
+TEST_F(IniCacheTest, NulBytesStayInTheirLines) {
+  const std::string content = "[Main]\nk1=ab\0cd-tail\n;x\0y\nk2=x\n"s;
+  LoadText(content);
+  EXPECT_EQ(Value("k1"), "ab");  // a read stops at the NUL, as a direct read does
+  ASSERT_EQ(store_->WriteString("k2", "y"), 1);
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(Escaped(ReadFileText(file_)), Escaped("[Main]\nk1=ab\0cd-tail\n;x\0y\nk2=y\n"s));
+}
+
+// A UTF-16 file holds no text the store can read: no write or deletion
+// changes it, and the log says why.
+TEST_F(IniCacheTest, AFileThatIsNoNarrowTextIsNeverRewritten) {
+  const std::string content =
+      "\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0k\0=\0"
+      "1\0\r\0\n\0"s;
+  LoadText(content);
+  EXPECT_EQ(Value("k"), "<none>");
+  EXPECT_EQ(store_->WriteString("k", "2"), 0);
+  EXPECT_EQ(store_->DeleteKey(nullptr, nullptr, "k"), 0);
+  EXPECT_EQ(store_->DeleteSection(file_.c_str(), "Main", 1), 0);
+  EXPECT_EQ(store_->CopyCachedSection("Main", "Copy"), 0);
+  store_->CloseFile();
+  EXPECT_EQ(ReadFileText(file_), content);
+  EXPECT_NE(NewLog().find("UTF-16"), std::string::npos) << NewLog();
+}
+
+// A '[' line without ']' is no header: it neither starts nor merges a
+// section, and a cache write moves no key.
+TEST_F(IniCacheTest, LinesWithoutClosingBracketStayWhereTheyAre) {
+  const std::string content = "[A]\na=1\n[x\n[B]\nb=1\n[y\nc=1\n";
+  LoadText(content, "A");
+  ASSERT_EQ(store_->WriteString("n", "1"), 1);
+  ASSERT_EQ(store_->SetFileSection(file_.c_str(), "B"), 1);
+  EXPECT_EQ(Value("b"), "1");
+  EXPECT_EQ(Value("c"), "1");
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(ReadFileText(file_), "[A]\na=1\n[x\nn=1\n[B]\nb=1\n[y\nc=1\n");
+  store_->SetCacheMode(0);
+  Select("B");
+  EXPECT_EQ(Value("b"), "1");
+  EXPECT_EQ(Value("c"), "1");
+}
+
+// Another writer's edit of the same size that puts the modification time
+// back is still seen: the flush applies only this cache's change on top.
+TEST_F(IniCacheTest, AnEditThatKeepsSizeAndTimeIsNotOverwritten) {
+  dir_.Write("store.ini", "[Main]\r\nk=1\r\nj=1\r\n");
+  // A time in whole seconds, which every file system and runtime sets exactly.
+  const auto loaded_time = std::chrono::time_point_cast<std::chrono::seconds>(
+      std::filesystem::last_write_time(file_) - std::chrono::hours(1));
+  std::filesystem::last_write_time(file_, loaded_time);
+  store_->SetCacheMode(1);
+  Select();
+  {
+    std::ofstream edit(file_, std::ios::binary | std::ios::in | std::ios::out);
+    edit.seekp(10);
+    edit.put('2');
+  }
+  std::filesystem::last_write_time(file_, loaded_time);
+  ASSERT_EQ(ReadFileText(file_), "[Main]\r\nk=2\r\nj=1\r\n");
+  ASSERT_EQ(store_->WriteString("j", "5"), 1);
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=2\r\nj=5\r\n");
+}
+
+// After CloseFile nothing is loaded: a change either reaches the file or
+// reports 0.
+TEST_F(IniCacheTest, ChangesAfterCloseReachTheFileOrFail) {
+  const std::string content = "[Main]\r\nk=1\r\n[T]\r\nt=1\r\n";
+  LoadText(content);
+  ASSERT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(store_->DeleteKey(file_.c_str(), "Main", "k"), 0);
+  EXPECT_EQ(store_->DeleteKey(nullptr, nullptr, "k"), 0);
+  EXPECT_EQ(store_->WriteString("n", "1"), 0);
+  EXPECT_EQ(store_->CopyCachedSection("Main", "Copy"), 0);
+  EXPECT_EQ(ReadFileText(file_), content);
+  EXPECT_EQ(store_->DeleteSection(file_.c_str(), "T", 1), 1);
+  EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=1\r\n");
+  // Selected again: loaded, and changes work on the cache.
+  Select();
+  EXPECT_EQ(store_->WriteString("n", "1"), 1);
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=1\r\nn=1\r\n");
 }
 
 }  // namespace

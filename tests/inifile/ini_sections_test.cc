@@ -66,8 +66,8 @@ TEST_F(IniSectionsTest, CountingRuleInTheCacheAndOnDisk) {
     Select();
     std::vector<KeyValueRecord> keys(4);
     memset(keys.data(), 'z', keys.size() * sizeof(KeyValueRecord));
-    EXPECT_EQ(store_->EnumKeys(file_.c_str(), "A", nullptr, 5), cache ? 4 : 3);
-    EXPECT_EQ(store_->EnumKeys(file_.c_str(), "A", keys.data(), 0), cache ? 4 : 3);
+    EXPECT_EQ(store_->EnumKeys(file_.c_str(), "A", nullptr, 5), 3);
+    EXPECT_EQ(store_->EnumKeys(file_.c_str(), "A", keys.data(), 0), 3);
     EXPECT_EQ(store_->EnumKeys(file_.c_str(), "A", keys.data(), 2), 2);
     EXPECT_STREQ(keys[1].value, ";note");
     EXPECT_EQ(keys[2].key[0], 'z');  // beyond count: untouched
@@ -87,15 +87,17 @@ struct DiskDeleteCase {
 };
 
 const DiskDeleteCase kDiskDeletes[] = {
-    {"emptied, header kept", "A", 0, "top=1\r\n[A]\r\n[B]\r\nb=1\r\n[A]\r\n"},
-    {"removed with its header", "A", 1, "top=1\r\n[B]\r\nb=1\r\n"},
+    {"emptied, header kept", "A", 0, "top=1\n[A]\r\n[B]\r\nb=1\r\n[A]\r\n"},
+    {"removed with its header", "A", 1, "top=1\n[B]\r\nb=1\r\n"},
     {"matched ignoring case", "b", 1,
-     "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[A]\r\nx=9\r\n"},
+     "top=1\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[A]\r\nx=9\r\n"},
+    {"matched as a read names it", " a ", 1, "top=1\n[B]\r\nb=1\r\n"},
     {"not in the file: the same lines", "None", 1,
-     "top=1\r\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[B]\r\nb=1\r\n[A]\r\nx=9\r\n"},
+     "top=1\n[A]\r\na1=1\r\n\r\n;note\r\na2 = two \r\n[B]\r\nb=1\r\n[A]\r\nx=9\r\n"},
 };
 
-TEST_F(IniSectionsTest, DiskDeletionRewritesTheFile) {
+// The lines of the section go; every other line keeps its bytes and line end.
+TEST_F(IniSectionsTest, DiskDeletionRemovesOnlyTheSectionsLines) {
   for (const DiskDeleteCase& c : kDiskDeletes) {
     file_ = WriteFile("store.ini", std::string(kTwoSections).replace(0, 7, "top=1\n"));
     EXPECT_EQ(store_->DeleteSection(file_.c_str(), c.section, c.remove_header), 1) << c.what;
@@ -107,7 +109,7 @@ TEST_F(IniSectionsTest, DiskDeletionKeepsLongLinesWhole) {
   const std::string long_line = "k=" + std::string(2500, 'v') + "[A]";
   file_ = WriteFile("store.ini", "[B]\n" + long_line + "\n[A]\na=1\n");
   EXPECT_EQ(store_->DeleteSection(file_.c_str(), "A", 1), 1);
-  EXPECT_EQ(ReadFileText(file_), "[B]\r\n" + long_line + "\r\n");
+  EXPECT_EQ(ReadFileText(file_), "[B]\n" + long_line + "\n");
 }
 
 TEST_F(IniSectionsTest, DiskOperationsRefuseAHeaderThatDoesNotFit) {
@@ -153,11 +155,12 @@ TEST_F(IniSectionsTest, CachedSectionDeletionWaitsForTheFlush) {
   Select();
   EXPECT_EQ(store_->DeleteSection(file_.c_str(), "A", 0), 1);
   EXPECT_EQ(store_->DeleteSection(file_.c_str(), "B", 1), 1);
-  EXPECT_EQ(store_->DeleteSection(file_.c_str(), "b", 1), 0);  // exact names in the cache
+  EXPECT_EQ(store_->DeleteSection(file_.c_str(), "b", 1), 0);  // gone already
   EXPECT_EQ(ReadFileText(file_), kTwoSections);
   EXPECT_EQ(SectionsOf(file_), (Names{"A"}));
   EXPECT_EQ(store_->CloseFile(), 1);
-  EXPECT_EQ(ReadFileText(file_), "top=1\r\n[A]\r\n");
+  // Every section of the name is emptied, as on disk.
+  EXPECT_EQ(ReadFileText(file_), "top=1\r\n[A]\r\n[A]\r\n");
 }
 
 TEST_F(IniSectionsTest, CopyCachedSectionAppendsANewSection) {
@@ -168,6 +171,9 @@ TEST_F(IniSectionsTest, CopyCachedSectionAppendsANewSection) {
   EXPECT_EQ(store_->CopyCachedSection("A", "B"), 1);
   EXPECT_EQ(store_->CopyCachedSection("A", "A"), 1);
   EXPECT_EQ(store_->CopyCachedSection("Missing", "B"), 0);
+  // A name that cannot be a header of its own would break the file apart.
+  EXPECT_EQ(store_->CopyCachedSection("A", "X\r\n[Y"), 0);
+  EXPECT_EQ(store_->CopyCachedSection("A", " "), 0);
   EXPECT_EQ(SectionsOf(file_), (Names{"A", "B", "New"}));
   EXPECT_EQ(store_->CloseFile(), 1);
   EXPECT_EQ(ReadFileText(file_), "[A]\r\na=1\r\n;c\r\n[B]\r\na=1\r\n;c\r\n[New]\r\na=1\r\n;c\r\n");
@@ -230,6 +236,53 @@ TEST_F(IniSectionsTest, CompareSections) {
   EXPECT_EQ(store_->CompareSections(f, "E", f, "Missing"), 1);
   EXPECT_EQ(store_->CompareSections(dir_.File("none.ini").c_str(), "A", f, "A"), 0);
   EXPECT_EQ(store_->CompareSections(f, " ", f, "A"), 0);
+}
+
+// Copying a section of the loaded file into another of its sections: only
+// entries with a value are copied, and the flush writes exactly them.
+TEST_F(IniSectionsTest, CopySectionIntoTheLoadedFileCopiesOnlyEntries) {
+  file_ = WriteFile("store.ini", "[S]\r\n;note\r\nnoeq\r\n;c=1\r\nk=1\r\n[D]\r\nold=1\r\n");
+  store_->SetCacheMode(1);
+  Select("S");
+  ASSERT_EQ(store_->WriteString("m", "1"), 1);
+  EXPECT_EQ(store_->CopySection(file_.c_str(), "S", file_.c_str(), "D"), 1);
+  EXPECT_EQ(KeysOf(file_, "D"), (Keys{{"k", "1"}}));
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(ReadFileText(file_), "[S]\r\n;note\r\nnoeq\r\n;c=1\r\nk=1\r\nm=1\r\n[D]\r\nk=1\r\n");
+}
+
+// A copy is all or nothing: a record that does not fit a record buffer
+// fails the copy, and neither the file nor the cache changes.
+TEST_F(IniSectionsTest, AFailedCopyChangesNeitherFileNorCache) {
+  const std::string src = WriteFile("src.ini", "[S]\r\nk=1\r\n" + std::string(130, 'K') +
+                                                   "=v\r\nv=" + std::string(600, 'V') + "\r\n");
+  const std::string content = "[D]\r\nold=1\r\n";
+  file_ = WriteFile("store.ini", content);
+  for (const int32_t cache : {0, 1}) {
+    store_->SetCacheMode(cache);
+    Select("D");
+    EXPECT_EQ(store_->CopySection(src.c_str(), "S", file_.c_str(), "D"), 0) << cache;
+    EXPECT_EQ(ReadFileText(file_), content) << cache;
+    EXPECT_EQ(Value("old"), "1") << cache;
+    EXPECT_EQ(Value("k"), "<none>") << cache;
+    if (cache) {
+      ASSERT_EQ(store_->WriteString("x", "1"), 1);
+      EXPECT_EQ(store_->CloseFile(), 1);
+      EXPECT_EQ(ReadFileText(file_), "[D]\r\nold=1\r\nx=1\r\n");
+    }
+  }
+}
+
+TEST_F(IniSectionsTest, CopyFromAnEmptySourceEmptiesTheCachedDestination) {
+  const std::string src = WriteFile("src.ini", "[S]\r\n");
+  file_ = WriteFile("store.ini", "[D]\r\nold=1\r\n");
+  store_->SetCacheMode(1);
+  Select("D");
+  EXPECT_EQ(store_->CopySection(src.c_str(), "S", file_.c_str(), "D"), 1);
+  EXPECT_EQ(Value("old"), "<none>");
+  EXPECT_EQ(KeysOf(file_, "D"), Keys{});
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(ReadFileText(file_), "[D]\r\n");
 }
 
 }  // namespace

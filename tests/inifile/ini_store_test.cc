@@ -178,7 +178,8 @@ TEST_F(IniStoreTest, KeysAndValuesTheFileCannotHoldAreRefused) {
     EXPECT_EQ(store_->WriteString(c.key, c.value), 0) << c.key << " / " << c.value;
   }
   EXPECT_EQ(ReadFileText(file_), before);
-  EXPECT_NE(NewLog().find("refused a key or value the file cannot hold"), std::string::npos);
+  EXPECT_NE(NewLog().find("refused a section, key or value the file cannot hold"),
+            std::string::npos);
   // A section name with a line break would split the file likewise.
   ASSERT_EQ(store_->SetFileSection(file_.c_str(), "Main\r\n[Other"), 1);
   EXPECT_EQ(store_->WriteString("k", "v"), 0);

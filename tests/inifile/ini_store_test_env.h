@@ -4,7 +4,10 @@
 #ifndef ORVAK_TESTS_INIFILE_INI_STORE_TEST_ENV_H_
 #define ORVAK_TESTS_INIFILE_INI_STORE_TEST_ENV_H_
 
+#include <stddef.h>
+
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "inifile/ini_host.h"
@@ -35,6 +38,23 @@ class IniTestEnv {
   std::string config_;
   IniHost* host_ = nullptr;  // kept for the process, like the modules
 };
+
+// The lines of text, each with its line break (CR LF, CR or LF; the last
+// may have none).
+std::vector<std::string> LinesOf(const std::string& text);
+
+// How after differs from before, in whole lines of before (a line's break
+// is part of it): not at all; one line removed; one line replaced by other
+// text that keeps its line break; lines added at one place (*added, when
+// not null, receives how many; a last line without a break that lines
+// follow gets one); or otherwise. A byte order mark both begin with is no
+// line.
+enum class LineEdit { kNone, kRemoved, kReplaced, kAdded, kOther };
+LineEdit EditBetween(const std::string& before, const std::string& after, size_t* added = nullptr);
+
+// text with CR, LF, NUL and other control bytes spelled out, and runs of
+// more than 16 of one character as "c{count}", for messages.
+std::string Escaped(const std::string& text);
 
 // A fixture with a fresh store (ended with Release), a temporary directory
 // and the log lines written during the test.

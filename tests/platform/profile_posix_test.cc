@@ -95,7 +95,6 @@ constexpr RefusedRow kRefusedRows[] = {
     {"BlankKey", "S", " \t", "v"},
     {"EmptySection", "", "k", "v"},
     {"BlankSection", "  ", "k", "v"},
-    {"SectionWithBracket", "s]x", "k", "v"},
     {"SectionWithBreak", "S\r\n[T]", "k", "v"},
 };
 
@@ -115,6 +114,18 @@ TEST_P(ProfileRefusalTest, WritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileRefusalTest, ::testing::ValuesIn(kRefusedRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A ']' in a section name is held by the header's last ']': written and
+// read back as it is.
+TEST(ProfileWrite, SectionNamesWithBracketsRoundTrip) {
+  TempDir dir;
+  const std::string file = dir.File("brackets.ini");
+  for (const char* section : {"s]x", "s]", "[s"}) {
+    ASSERT_TRUE(WriteProfileString(section, "k", section, file.c_str())) << section;
+    EXPECT_EQ(ReadProfile(file, section, "k", "d").text, section) << section;
+  }
+  EXPECT_EQ(ReadFileText(file), "[s]x]\r\nk=s]x\r\n[s]]\r\nk=s]\r\n[[s]\r\nk=[s\r\n");
+}
 
 TEST(ProfileReplace, ReaderOfTheOldFileSeesItWhole) {
   TempDir dir;

@@ -469,8 +469,8 @@ void AddIniCommands(CLI::App& app, Session& session) {
 
   CLI::App* set =
       AddCommand(ini, session, "set",
-                 "store a value (at most 1023 bytes; 480 encrypted; surrounding blanks of a "
-                 "plain value are not kept by the INI format)",
+                 "store a value (at most 1023 bytes; 480 encrypted; blanks or quotes around a "
+                 "plain value are kept: the value is stored in quotes)",
                  Set, o);
   AddFile(set, *o, &IniOptions::file, "FILE");
   AddSection(set, *o, &IniOptions::section, "SECTION");

@@ -1,22 +1,40 @@
 #include "components/inifile/ini_cache.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/profile_text.h"
 
 namespace orvak::ini {
 namespace {
 
-constexpr size_t kMaxLineLength = (size_t{1} << 30) - 1;
+using platform::profile::LineBreakLength;
+using platform::profile::ParseProfileLine;
+using platform::profile::ProfileLine;
+using platform::profile::ProfileLineKind;
+using platform::profile::TrimProfileSpace;
+
+constexpr size_t kMaxLineLength = (size_t{1} << 31) - 1;
 constexpr size_t kMaxStoreSize = 0xFFFFFFFFu;
-constexpr char kLineEnd[] = "\r\n";
+constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kReadTail = 64 * 1024;
 constexpr size_t kSerializeChunk = 256 * 1024;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// FNV-1a of the key as keys match: trimmed, ASCII case folded.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = AsciiLower(c);
+  return folded;
+}
+
+// FNV-1a of a (trimmed) key with ASCII case folded.
 uint64_t HashKey(std::string_view key) {
   uint64_t hash = 14695981039346656037u;
-  for (char c : TrimSpaces(key)) {
+  for (char c : key) {
     hash ^= static_cast<unsigned char>(AsciiLower(c));
     hash *= 1099511628211u;
   }
@@ -25,15 +43,44 @@ uint64_t HashKey(std::string_view key) {
 
 uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
+// The line without its line break (CR LF, CR or LF).
+std::string_view WithoutBreak(std::string_view raw) {
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  return raw;
+}
+
+bool EndsWithBreak(std::string_view raw) {
+  return !raw.empty() && (raw.back() == '\n' || raw.back() == '\r');
+}
+
+// The key an entry line is found by (it may be empty: "=v"); false for
+// every other line.
+bool EntryKeyOf(const CachedLine& line, const TextStore& text, std::string_view* key) {
+  const ProfileLine parsed = ParseProfileLine(WithoutBreak(text.View(line.offset, line.length)));
+  *key = parsed.name;
+  return parsed.kind == ProfileLineKind::kEntry;
+}
+
+// The key of an entry line.
 std::string_view MatchKeyOf(const CachedLine& line, const TextStore& text) {
-  const std::string_view raw = text.View(line.offset, line.length);
-  return TrimSpaces(line.written ? EntryOfWrittenLine(raw).key : EntryOfLine(raw).key);
+  std::string_view key;
+  EntryKeyOf(line, text, &key);
+  return key;
 }
 
 size_t SlotCountFor(size_t keys) {
   size_t count = 16;
   while (count < keys * 2 + 2) count *= 2;
   return count;
+}
+
+// The first c in all at or after from; all.size() when there is none.
+size_t FindByte(std::string_view all, size_t from, char c) {
+  if (from >= all.size()) return all.size();
+  const void* found = memchr(all.data() + from, c, all.size() - from);
+  return found == nullptr ? all.size()
+                          : static_cast<size_t>(static_cast<const char*>(found) - all.data());
 }
 
 }  // namespace
@@ -52,7 +99,7 @@ size_t KeyIndex::SlotOf(std::string_view key, uint64_t hash, const std::vector<C
     const Slot& entry = slots_[slot];
     if (entry.entry == 0) return slot;
     if (entry.tag == tag && entry.entry != kNone &&
-        SameTrimmedNoCase(MatchKeyOf(lines[entry.entry - 1], text), key)) {
+        platform::profile::SameProfileName(MatchKeyOf(lines[entry.entry - 1], text), key)) {
       return slot;
     }
   }
@@ -87,23 +134,23 @@ void KeyIndex::Build(std::vector<CachedLine>& lines, const TextStore& text) {
   std::vector<uint32_t> tails(slots_.size(), kNone);
   for (uint32_t i = 0; i < lines.size(); ++i) {
     lines[i].next_same_key = kNone;
-    const std::string_view key = MatchKeyOf(lines[i], text);
-    if (!lines[i].removed && !key.empty()) Insert(i, key, lines, text, &tails);
+    std::string_view key;
+    if (!lines[i].removed && EntryKeyOf(lines[i], text, &key)) Insert(i, key, lines, text, &tails);
   }
 }
 
 uint32_t KeyIndex::Find(std::string_view key, const std::vector<CachedLine>& lines,
                         const TextStore& text) const {
-  if (!built() || TrimSpaces(key).empty()) return kNone;
+  if (!built()) return kNone;
   const uint32_t entry = slots_[SlotOf(key, HashKey(key), lines, text)].entry;
-  return entry == 0 ? kNone : entry - 1;
+  return entry == 0 || entry == kNone ? kNone : entry - 1;
 }
 
 void KeyIndex::Add(uint32_t i, std::vector<CachedLine>& lines, const TextStore& text) {
   if (!built()) return;
   lines[i].next_same_key = kNone;
-  const std::string_view key = MatchKeyOf(lines[i], text);
-  if (key.empty()) return;
+  std::string_view key;
+  if (!EntryKeyOf(lines[i], text, &key)) return;
   if ((used_ + 1) * 2 > slots_.size()) {
     Build(lines, text);
     return;
@@ -123,227 +170,311 @@ void KeyIndex::RemoveFirst(uint32_t i, std::vector<CachedLine>& lines, const Tex
 
 void IniCache::Clear() {
   text_.Clear();
+  bom_ = 0;
+  is_text_ = true;
+  line_break_ = "\r\n";
   preamble_.clear();
   preamble_.shrink_to_fit();
   sections_.clear();
   sections_.shrink_to_fit();
   by_name_.clear();
+  last_section_ = kNoSection;
   journal_.clear();
   journal_.shrink_to_fit();
 }
 
-void IniCache::Load(ITextFile& file, size_t size_hint) {
+bool IniCache::Load(ITextFile& file, size_t size_hint) {
   Clear();
-  text_.ReserveTotal(size_hint + kReadLineCapacity);
-  CachedSection* current = nullptr;
+  // Room for the whole file and the last (empty) read, so the store grows
+  // once, and no more: each read asks for the room there is.
+  text_.ReserveTotal(size_hint + kReadTail);
   for (;;) {
-    const size_t start = text_.size();
-    if (!AppendWholeLine(file, text_)) break;
-    const size_t length = text_.size() - start;
-    if (length > kMaxLineLength || text_.size() > kMaxStoreSize) {
+    const int32_t wanted = static_cast<int32_t>(
+        std::min<size_t>(std::max<size_t>(text_.room(), kReadTail), kReadChunk));
+    char* room = text_.Reserve(static_cast<size_t>(wanted));
+    size_t read = 0;
+    if (!ReadFileBytes(file, room, wanted, &read)) return false;
+    if (read == 0) break;
+    if (text_.size() + read > kMaxStoreSize) {
       throw std::length_error("profile file too large for the cache");
     }
+    text_.Commit(read);
+  }
+  Parse();
+  return true;
+}
+
+void IniCache::LoadText(std::string_view text) {
+  Clear();
+  if (text.size() > kMaxStoreSize) throw std::length_error("profile file too large for the cache");
+  text_.Append(text);
+  Parse();
+}
+
+// One pass over the bytes: every line is kept with its break; a header
+// starts a section, every other line belongs to the section before it (or
+// to the lines before the first header).
+void IniCache::Parse() {
+  const std::string_view all = text_.View(0, text_.size());
+  is_text_ = !platform::profile::HasUtf16Bom(all);
+  bom_ = platform::profile::Utf8BomLength(all);
+  const size_t first_break = all.find_first_of("\r\n", bom_);
+  if (first_break != std::string_view::npos) {
+    line_break_.assign(all.substr(first_break, LineBreakLength(all, first_break)));
+  }
+  // The next CR and the next LF, each searched again only once passed, so
+  // a file with few of one kind is not searched to its end for every line.
+  size_t cr = FindByte(all, bom_, '\r');
+  size_t lf = FindByte(all, bom_, '\n');
+  CachedSection* current = nullptr;
+  for (size_t begin = bom_; begin < all.size();) {
+    if (cr < begin) cr = FindByte(all, begin, '\r');
+    if (lf < begin) lf = FindByte(all, begin, '\n');
+    const size_t end = std::min(cr, lf);
+    const size_t next = end + LineBreakLength(all, end);
+    if (next - begin > kMaxLineLength) throw std::length_error("profile line too long");
     CachedLine line;
-    line.offset = static_cast<uint32_t>(start);
-    line.length = static_cast<uint32_t>(length);
-    const std::string_view text = TextOf(line);
-    if (IsBlankLine(text)) {
-      text_.Truncate(start);
-    } else if (IsSectionHeader(text)) {
-      const std::string_view name = SectionNameOf(text);
-      CachedSection* known = Find(name);
-      if (known != nullptr) {
-        // A repeated header: its records join the section's first occurrence.
-        text_.Truncate(start);
-        current = known;
-      } else {
-        current = &FindOrAdd(name);
-        current->has_header = true;
-        current->header = line;
-      }
-    } else if (current == nullptr) {
-      preamble_.push_back(line);
-    } else {
+    line.offset = static_cast<uint32_t>(begin);
+    line.length = static_cast<uint32_t>(next - begin);
+    std::string_view name;
+    if (platform::profile::ProfileHeaderName(all.substr(begin, end - begin), &name)) {
+      current = &AddSection(name, line);
+    } else if (current != nullptr) {
       current->lines.push_back(line);
-      ++current->live;
+    } else {
+      preamble_.push_back(line);
     }
+    begin = next;
   }
 }
 
-CachedSection* IniCache::Find(std::string_view name) {
-  const auto found = by_name_.find(std::string(name));
-  return found != by_name_.end() ? &sections_[found->second] : nullptr;
-}
-
-const CachedSection* IniCache::FindSection(std::string_view name) const {
-  const auto found = by_name_.find(std::string(name));
-  return found != by_name_.end() ? &sections_[found->second] : nullptr;
-}
-
-CachedSection& IniCache::FindOrAdd(std::string_view name) {
-  CachedSection* known = Find(name);
-  if (known != nullptr) return *known;
+CachedSection& IniCache::AddSection(std::string_view name, const CachedLine& header) {
+  const uint32_t index = static_cast<uint32_t>(sections_.size());
   sections_.emplace_back();
-  sections_.back().name.assign(name.data(), name.size());
-  by_name_.emplace(sections_.back().name, static_cast<uint32_t>(sections_.size() - 1));
-  return sections_.back();
+  CachedSection& section = sections_.back();
+  section.header = header;
+  section.first = by_name_.emplace(Folded(name), index).second;
+  return section;
 }
 
-void IniCache::Reindex() {
-  by_name_.clear();
-  for (uint32_t i = 0; i < sections_.size(); ++i) by_name_.emplace(sections_[i].name, i);
+CachedSection& IniCache::AppendSection(std::string_view name) {
+  std::string header;
+  header.append("[").append(name).append("]").append(line_break_);
+  return AddSection(name, Store(header));
 }
 
-LineEntry IniCache::EntryOf(const CachedLine& line) const {
-  return line.written ? EntryOfWrittenLine(TextOf(line)) : EntryOfLine(TextOf(line));
+const CachedSection* IniCache::FindFirst(std::string_view name) const {
+  const auto found = by_name_.find(Folded(TrimProfileSpace(name)));
+  return found != by_name_.end() ? &sections_[found->second] : nullptr;
 }
 
-CachedLine IniCache::Store(std::string_view text, bool written) {
+CachedSection* IniCache::FindFirst(std::string_view name) {
+  if (last_section_ != kNoSection && name == last_name_) return &sections_[last_section_];
+  const auto found = by_name_.find(Folded(TrimProfileSpace(name)));
+  if (found == by_name_.end()) return nullptr;
+  last_name_.assign(name.data(), name.size());
+  last_section_ = found->second;
+  return &sections_[found->second];
+}
+
+std::string_view IniCache::TextOf(const CachedLine& line) const {
+  return WithoutBreak(RawOf(line));
+}
+
+std::string_view IniCache::NameOf(const CachedSection& section) const {
+  std::string_view name;
+  platform::profile::ProfileHeaderName(TextOf(section.header), &name);
+  return name;
+}
+
+bool IniCache::IsEntryLine(const CachedLine& line) const {
+  return !line.removed && ParseProfileLine(TextOf(line)).kind == ProfileLineKind::kEntry;
+}
+
+CachedLine IniCache::Store(std::string_view text) {
   if (text.size() > kMaxLineLength || text_.size() + text.size() > kMaxStoreSize) {
     throw std::length_error("profile file too large for the cache");
   }
   CachedLine line;
   line.offset = static_cast<uint32_t>(text_.Append(text));
   line.length = static_cast<uint32_t>(text.size());
-  line.written = written ? 1 : 0;
   return line;
 }
 
-void IniCache::Remember(ChangeKind kind, std::string_view section, const CachedLine& line,
-                        std::vector<CachedLine> lines) {
-  journal_.push_back(Change{kind, std::string(section), line, std::move(lines)});
+void IniCache::EnsureIndex(CachedSection& section) {
+  if (!section.index.built()) section.index.Build(section.lines, text_);
+}
+
+// A new entry goes after the section's last entry, before the comments and
+// blank lines that follow it, as a direct write puts it. Lines after that
+// entry are in no key's chain, so they may move.
+void IniCache::InsertEntry(CachedSection& section, const std::string& line) {
+  std::vector<CachedLine>& lines = section.lines;
+  size_t at = lines.size();
+  while (at > 0 && !IsEntryLine(lines[at - 1])) --at;
+  lines.erase(std::remove_if(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(),
+                             [](const CachedLine& l) { return l.removed != 0; }),
+              lines.end());
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Store(line));
+  section.index.Add(static_cast<uint32_t>(at), lines, text_);
 }
 
 bool IniCache::Lookup(std::string_view section, std::string_view key, std::string_view* value) {
-  CachedSection* found = Find(section);
+  if (!is_text_) return false;
+  CachedSection* found = FindFirst(section);
   if (found == nullptr) return false;
-  if (!found->index.built()) found->index.Build(found->lines, text_);
-  const uint32_t i = found->index.Find(key, found->lines, text_);
+  EnsureIndex(*found);
+  const uint32_t i = found->index.Find(TrimProfileSpace(key), found->lines, text_);
   if (i == KeyIndex::kNone) return false;
-  *value = EntryOf(found->lines[i]).value;
+  const ProfileLine parsed = ParseProfileLine(TextOf(found->lines[i]));
+  if (!parsed.has_value) return false;
+  *value = platform::profile::ReadableValue(parsed.value);
   return true;
 }
 
-void IniCache::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string written = std::string(key) + "=" + std::string(value);
-  ApplySet(section, key, value);
-  Remember(ChangeKind::kSet, section, Store(written, true));
+bool IniCache::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (!ApplySet(section, key, value)) return false;
+  Change change{ChangeKind::kSet, std::string(section), std::string(key), std::string(value), {}};
+  journal_.push_back(std::move(change));
+  return true;
 }
 
-void IniCache::ApplySet(std::string_view section, std::string_view key, std::string_view value) {
-  CachedSection& target = FindOrAdd(section);
-  if (!target.index.built()) target.index.Build(target.lines, text_);
-  const uint32_t i = target.index.Find(key, target.lines, text_);
-  if (i == KeyIndex::kNone) {
-    target.lines.push_back(Store(std::string(key) + "=" + std::string(value), true));
-    ++target.live;
-    target.index.Add(static_cast<uint32_t>(target.lines.size() - 1), target.lines, text_);
-    return;
+// The line of an existing entry keeps everything before its value (the
+// key's spelling and the spacing around '='); a line without '=' gets one
+// after its key. Trailing white space goes, as in a direct write.
+bool IniCache::ApplySet(std::string_view section_name, std::string_view key,
+                        std::string_view value) {
+  const std::string_view name = TrimProfileSpace(section_name);
+  key = TrimProfileSpace(key);
+  std::string line;
+  line.append(key).append("=").append(value).append(line_break_);
+  CachedSection* section = FindFirst(name);
+  if (section == nullptr) {
+    InsertEntry(AppendSection(name), line);
+    return true;
   }
-  // The record keeps its key as stored; only its value changes.
-  CachedLine& line = target.lines[i];
-  const std::string text = std::string(EntryOf(line).key) + "=" + std::string(value);
-  const CachedLine stored = Store(text, true);
-  line.offset = stored.offset;
-  line.length = stored.length;
-  line.written = 1;
+  EnsureIndex(*section);
+  const uint32_t i = section->index.Find(key, section->lines, text_);
+  if (i == KeyIndex::kNone) {
+    InsertEntry(*section, line);
+    return true;
+  }
+  const std::string_view raw = RawOf(section->lines[i]);
+  const std::string_view text = WithoutBreak(raw);
+  const ProfileLine parsed = ParseProfileLine(text);
+  if (parsed.has_value && parsed.value == value) return false;
+  const char* kept_end =
+      parsed.has_value ? parsed.value.data() : parsed.name.data() + parsed.name.size();
+  line.assign(text.data(), static_cast<size_t>(kept_end - text.data()));
+  if (!parsed.has_value) line += '=';
+  line.append(value).append(raw.substr(text.size()));
+  // Store may move the text store: raw and text are not used after it.
+  const CachedLine stored = Store(line);
+  section->lines[i].offset = stored.offset;
+  section->lines[i].length = stored.length;
+  return true;
 }
 
 bool IniCache::DeleteKey(std::string_view section, std::string_view key) {
-  const std::string copy(key);
-  if (!ApplyDeleteKey(section, copy)) return false;
-  Remember(ChangeKind::kDeleteKey, section, Store(copy, false));
+  if (!ApplyDeleteKey(section, key)) return false;
+  journal_.push_back(
+      Change{ChangeKind::kDeleteKey, std::string(section), std::string(key), {}, {}});
   return true;
 }
 
 bool IniCache::ApplyDeleteKey(std::string_view section, std::string_view key) {
-  CachedSection* target = Find(section);
+  CachedSection* target = FindFirst(section);
   if (target == nullptr) return false;
-  if (!target->index.built()) target->index.Build(target->lines, text_);
-  const uint32_t i = target->index.Find(key, target->lines, text_);
+  EnsureIndex(*target);
+  const uint32_t i = target->index.Find(TrimProfileSpace(key), target->lines, text_);
   if (i == KeyIndex::kNone) return false;
   target->index.RemoveFirst(i, target->lines, text_);
   target->lines[i].removed = 1;
-  --target->live;
   return true;
 }
 
 bool IniCache::ClearSection(std::string_view section, bool remove_header) {
   if (!ApplyClearSection(section, remove_header)) return false;
-  Remember(remove_header ? ChangeKind::kRemoveSection : ChangeKind::kClearSection, section,
-           CachedLine());
+  journal_.push_back(Change{remove_header ? ChangeKind::kRemoveSection : ChangeKind::kClearSection,
+                            std::string(section),
+                            {},
+                            {},
+                            {}});
   return true;
 }
 
 bool IniCache::ApplyClearSection(std::string_view section, bool remove_header) {
-  CachedSection* target = Find(section);
-  if (target == nullptr) return false;
-  if (remove_header) {
-    sections_.erase(sections_.begin() + (target - sections_.data()));
-    Reindex();
-    return true;
+  const std::string_view name = TrimProfileSpace(section);
+  const auto first = by_name_.find(Folded(name));
+  if (first == by_name_.end()) return false;
+  for (CachedSection& candidate : sections_) {
+    if (candidate.removed || !platform::profile::SameProfileName(NameOf(candidate), name)) {
+      continue;
+    }
+    candidate.removed = remove_header;
+    candidate.lines.clear();
+    candidate.lines.shrink_to_fit();
+    candidate.index.Clear();
   }
-  target->lines.clear();
-  target->lines.shrink_to_fit();
-  target->live = 0;
-  target->index.Clear();
+  if (remove_header) {
+    by_name_.erase(first);
+    last_section_ = kNoSection;
+  }
   return true;
 }
 
 bool IniCache::CopySection(std::string_view src, std::string_view dst) {
-  const CachedSection* source = Find(src);
+  const CachedSection* source = FindFirst(src);
   if (source == nullptr) return false;
-  std::vector<CachedLine> lines;
-  lines.reserve(source->live);
+  std::vector<std::string> lines;
   for (const CachedLine& line : source->lines) {
-    if (!line.removed) lines.push_back(line);
+    if (!line.removed && !IsBlankLine(TextOf(line))) lines.emplace_back(RawOf(line));
   }
-  ApplyReplaceSection(dst, lines, *this);
-  Remember(ChangeKind::kReplaceSection, dst, CachedLine(), std::move(lines));
+  ApplyReplaceSection(dst, lines);
+  journal_.push_back(
+      Change{ChangeKind::kReplaceSection, std::string(dst), {}, {}, std::move(lines)});
   return true;
 }
 
 void IniCache::ReplaceSection(std::string_view section, const std::vector<LineEntry>& entries) {
-  std::vector<CachedLine> lines;
+  std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const LineEntry& entry : entries) {
-    lines.push_back(Store(std::string(entry.key) + "=" + std::string(entry.value), true));
+    std::string line;
+    line.append(entry.key).append("=").append(entry.value).append(line_break_);
+    lines.push_back(std::move(line));
   }
-  ApplyReplaceSection(section, lines, *this);
-  Remember(ChangeKind::kReplaceSection, section, CachedLine(), std::move(lines));
+  ApplyReplaceSection(section, lines);
+  journal_.push_back(
+      Change{ChangeKind::kReplaceSection, std::string(section), {}, {}, std::move(lines)});
 }
 
-void IniCache::ApplyReplaceSection(std::string_view section, const std::vector<CachedLine>& lines,
-                                   const IniCache& from) {
+void IniCache::ApplyReplaceSection(std::string_view section,
+                                   const std::vector<std::string>& lines) {
+  CachedSection* target = FindFirst(section);
+  if (target == nullptr) target = &AppendSection(TrimProfileSpace(section));
   std::vector<CachedLine> copied;
   copied.reserve(lines.size());
-  for (const CachedLine& line : lines) {
-    copied.push_back(&from == this ? line : Store(from.TextOf(line), line.written != 0));
-    copied.back().removed = 0;
-  }
-  CachedSection& target = FindOrAdd(section);
-  target.lines = std::move(copied);
-  target.live = static_cast<uint32_t>(target.lines.size());
-  target.index.Clear();
+  for (const std::string& line : lines) copied.push_back(Store(line));
+  target->lines = std::move(copied);
+  target->index.Clear();
 }
 
 void IniCache::Replay(const IniCache& changes) {
   for (const Change& change : changes.journal_) {
     switch (change.kind) {
-      case ChangeKind::kSet: {
-        const LineEntry entry = EntryOfWrittenLine(changes.TextOf(change.line));
-        ApplySet(change.section, entry.key, entry.value);
+      case ChangeKind::kSet:
+        ApplySet(change.section, change.key, change.value);
         break;
-      }
       case ChangeKind::kDeleteKey:
-        ApplyDeleteKey(change.section, changes.TextOf(change.line));
+        ApplyDeleteKey(change.section, change.key);
         break;
       case ChangeKind::kClearSection:
       case ChangeKind::kRemoveSection:
         ApplyClearSection(change.section, change.kind == ChangeKind::kRemoveSection);
         break;
       case ChangeKind::kReplaceSection:
-        ApplyReplaceSection(change.section, change.lines, changes);
+        ApplyReplaceSection(change.section, change.lines);
         break;
     }
   }
@@ -351,35 +482,44 @@ void IniCache::Replay(const IniCache& changes) {
 
 // The text goes out through one small buffer rather than as one string of
 // the file's size: fresh memory of that size costs more to touch than the
-// write itself.
+// write itself. A line without a break (the file's last, or a new line
+// after it) gets the file's break when another line follows it.
 bool IniCache::Serialize(const platform::ByteSink& write) const {
   std::string chunk;
-  chunk.reserve(kSerializeChunk + 2 * kReadLineCapacity);
-  const auto pass_on_full = [&] {
+  chunk.reserve(kSerializeChunk + 64 * 1024);
+  bool needs_break = false;
+  const auto put = [&](const CachedLine& line) {
+    if (line.removed) return true;
+    if (needs_break) chunk.append(line_break_);
+    const std::string_view raw = RawOf(line);
+    chunk.append(raw);
+    needs_break = !EndsWithBreak(raw);
     if (chunk.size() < kSerializeChunk) return true;
     const bool written = write(chunk);
     chunk.clear();
     return written;
   };
+  chunk.append(text_.View(0, bom_));
   for (const CachedLine& line : preamble_) {
-    chunk.append(TextOf(line)).append(kLineEnd);
-    if (!pass_on_full()) return false;
+    if (!put(line)) return false;
   }
   for (const CachedSection& section : sections_) {
-    if (section.has_header) {
-      chunk.append(TextOf(section.header));
-    } else {
-      chunk.append("[").append(section.name).append("]");
-    }
-    chunk.append(kLineEnd);
-    if (!pass_on_full()) return false;
+    if (section.removed) continue;
+    if (!put(section.header)) return false;
     for (const CachedLine& line : section.lines) {
-      if (line.removed) continue;
-      chunk.append(TextOf(line)).append(kLineEnd);
-      if (!pass_on_full()) return false;
+      if (!put(line)) return false;
     }
   }
   return chunk.empty() || write(chunk);
+}
+
+std::string IniCache::ToText() const {
+  std::string text;
+  Serialize([&text](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  return text;
 }
 
 }  // namespace orvak::ini

@@ -2,11 +2,14 @@
 // flush.
 #include <string.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "components/inifile/ini_file_component.h"
+#include "components/inifile/ini_messages.h"
+#include "platform/path_rules.h"
 #include "platform/profile.h"
 #include "runtime/path_functions.h"
 
@@ -31,10 +34,28 @@ bool SameState(const FileState& a, const FileState& b) {
   return a.exists == b.exists && (!a.exists || a.stamp == b.stamp);
 }
 
+// Both absolute names lead to one existing file (a link, or another
+// spelling of the path).
+bool SameExistingFile(const char* a, const char* b) {
+  platform::FileStamp first;
+  platform::FileStamp second;
+  return platform::IsAbsolutePath(a) && platform::GetFileStamp(a, &first) &&
+         platform::GetFileStamp(b, &second) && first.volume == second.volume &&
+         first.index == second.index;
+}
+
 }  // namespace
 
+// Windows: names match ignoring case and surrounding spaces, as the
+// system's do. Linux: the name must be the full path byte for byte, or
+// lead to the same file; names that differ in case are other files there.
+// A relative name never names the selected file.
 bool IniFileComponent::NamesSelectedFile(const char* name) {
-  return name != nullptr && EqualsTrimmedNoCase(*this, ID_INI_STORE, name, file_name_) != 0;
+  if (name == nullptr) return false;
+  if (platform::kFileNamesIgnoreCase) {
+    return EqualsTrimmedNoCase(*this, ID_INI_STORE, name, file_name_) != 0;
+  }
+  return strcmp(name, file_name_) == 0 || SameExistingFile(name, file_name_);
 }
 
 void IniFileComponent::SelectCachedFile(const char* name, const char* full_path) {
@@ -57,14 +78,15 @@ bool IniFileComponent::ReadIntoCache(const char* full_path, ini::IniCache& cache
     return false;
   }
   const uint32_t size = text->GetSize();
+  bool read = false;
   try {
-    cache.Load(*text, size != kTextFileFailure ? size : 0);
+    read = cache.Load(*text, size != kTextFileFailure ? size : 0);
   } catch (...) {
     text->Close();
     throw;
   }
   text->Close();
-  return true;
+  return read;
 }
 
 // The file is loaded by its full path, the one a flush writes, so that the
@@ -89,33 +111,54 @@ void IniFileComponent::LoadCache(const char* full_path) {
     load_failed_ = true;
     return;
   }
+  if (!cache_.is_text()) log_.Error(ini_text::kNotText, full_path);
   loaded_stamp_known_ = SameState(before, StateOf(full_path));
 }
 
+// A change of the cache needs a loaded file that holds text: otherwise the
+// next load would drop the change, or the flush would write it into a file
+// that is no text.
+bool IniFileComponent::CacheChangeable() {
+  if (loaded_ == 0) {
+    log_.Error("%s", ini_text::kNothingLoaded);
+    return false;
+  }
+  if (!cache_.is_text()) {
+    log_.Error(ini_text::kNotTextUnchanged, file_name_);
+    return false;
+  }
+  return true;
+}
+
+// A value longer than out is cut to fit it, as the profile read of direct
+// mode cuts it, so that a long value reads alike in both modes: found, and
+// too long for the working buffers behind out.
 int32_t IniFileComponent::CacheLookup(const char* key, char* out, int32_t capacity) {
-  if (key == nullptr) return 0;
+  if (key == nullptr || out == nullptr || capacity <= 0) return 0;
   std::string_view value;
   try {
     if (!cache_.Lookup(section_name_, key, &value)) return 0;
   } catch (const std::exception&) {
     return 0;  // no memory for the section's index
   }
-  if (out == nullptr || capacity <= 0 || value.size() >= static_cast<size_t>(capacity)) return 0;
-  memcpy(out, value.data(), value.size());
-  out[value.size()] = '\0';
+  const size_t length = std::min(value.size(), static_cast<size_t>(capacity) - 1);
+  if (length > 0) memcpy(out, value.data(), length);
+  out[length] = '\0';
   return 1;
 }
 
-// An empty key would match the records of comment lines and lines without
-// '=', and overwrite them: it stores nothing. Values are held whole, so a
-// long (or long enciphered) value is never stored as an empty one.
-int32_t IniFileComponent::CacheUpdate(const char* key, const char* value) {
-  if (key == nullptr || value == nullptr) return 0;
-  if (strlen(key) >= kCacheKeyLimit || ini::TrimSpaces(key).empty()) return 0;
-  return ChangeCache([&] {
-    cache_.Set(section_name_, key, value);
-    return true;
-  });
+// value_text is the value as the line holds it (quoted where a read would
+// lose something of it), so either mode reads it back. A value stored so
+// already changes nothing.
+int32_t IniFileComponent::CacheUpdate(const char* key, const char* value_text) {
+  if (key == nullptr || value_text == nullptr) return 0;
+  if (strlen(key) >= kCacheKeyLimit || !CacheChangeable()) return 0;
+  try {
+    if (cache_.Set(section_name_, key, value_text)) dirty_ = 1;
+  } catch (const std::exception&) {
+    return 0;  // no memory for it
+  }
+  return 1;
 }
 
 int32_t IniFileComponent::CloseFile() {
@@ -137,13 +180,18 @@ int32_t IniFileComponent::FlushCache() {
 }
 
 // Unchanged since the load: the cache is the file. Changed: what the file
-// holds now, read again under the lock, with this cache's own changes.
+// holds now, read again under the lock, with this cache's own changes; a
+// file that no longer holds text is not written.
 bool IniFileComponent::ProduceFlushedFile(const platform::ByteSink& write) {
   const FileState now = StateOf(file_name_);
   const FileState loaded{loaded_file_existed_, loaded_stamp_};
   if (loaded_stamp_known_ && SameState(now, loaded)) return cache_.Serialize(write);
   ini::IniCache current;
   if (now.exists && !ReadIntoCache(file_name_, current)) return false;
+  if (!current.is_text()) {
+    log_.Error(ini_text::kNotTextUnchanged, file_name_);
+    return false;
+  }
   current.Replay(cache_);
   return current.Serialize(write);
 }

@@ -7,6 +7,7 @@
 #include "components/inifile/ini_messages.h"
 #include "components/inifile/stored_text.h"
 #include "platform/profile.h"
+#include "platform/profile_text.h"
 #include "runtime/path_functions.h"
 
 namespace orvak {
@@ -158,18 +159,20 @@ int32_t IniFileComponent::WriteValue(const char* key, const char* value) {
                                  ? CryptString(value_or_empty, value_text, kValueBuffer)
                                  : CopyString(value_text, kValueBuffer, value_or_empty);
   if (!have_value) return 0;
-  if (!IsStorableEntry(section_name_, key_text, value_text)) {
+  if (!platform::profile::IsStorableEntry(section_name_, key_text, value_text)) {
     log_.Error("%s", ini_text::kUnstorableEntry);
     return 0;
   }
   return StoreText(key_text, value_text);
 }
 
+// Both modes store the same text for a value, so that either reads back
+// what the other wrote.
 int32_t IniFileComponent::StoreText(const char* key_text, const char* value_text) {
-  if (cache_mode_ != 0) return CacheUpdate(key_text, value_text);
-  if (file_name_[0] == '\0') return 0;
   char profile_value[kProfileValueBuffer] = {};
   if (!ProfileValueText(value_text, profile_value, kProfileValueBuffer)) return 0;
+  if (cache_mode_ != 0) return CacheUpdate(key_text, profile_value);
+  if (file_name_[0] == '\0') return 0;
   return platform::WriteProfileString(section_name_, key_text, profile_value, file_name_) ? 1 : 0;
 }
 

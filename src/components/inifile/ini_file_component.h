@@ -108,8 +108,11 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
     dirty_ = 1;
     return 1;
   }
+  // True when the cache may change: a file is loaded and holds text;
+  // otherwise false with an Error line.
+  bool CacheChangeable();
   int32_t CacheLookup(const char* key, char* out, int32_t capacity);
-  int32_t CacheUpdate(const char* key, const char* value);
+  int32_t CacheUpdate(const char* key, const char* value_text);
   // Reads the file at full_path through the text file component into
   // cache; false when it cannot be read. Throws when it does not fit.
   bool ReadIntoCache(const char* full_path, ini::IniCache& cache);
@@ -117,29 +120,35 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   bool NamesSelectedFile(const char* name);
 
   // Section operations on disk (ini_file_sections.cc).
-  // Calls visit with every whole line of the file name names, until visit
-  // returns false; false when the file cannot be read.
+  // Calls visit with every line of the file name names (without its line
+  // break), until visit returns false; false when the file cannot be read.
   template <class Visit>
   bool ForEachFileLine(const char* name, Visit visit);
-  // Calls visit with each record of the first occurrence of section in
-  // the file; false when the file or the section's header text is unusable.
+  // Calls visit with each record of the first section of that name in the
+  // file; false when the file or the section's header text is unusable.
   template <class Visit>
   bool ForEachDiskRecord(const char* name, const char* section, Visit visit);
+  // Runs edit on the file at full_path loaded into a cache of its own and
+  // replaces the file with the result, atomically and under the writers'
+  // lock; false when it cannot be read or written, or holds no text.
+  template <class Edit>
+  bool EditFileText(const char* full_path, Edit edit);
+  int32_t EnumDiskKeys(const char* fileName, const char* sectionName, KeyValueRecord* records,
+                       int32_t count);
   int32_t EnumCachedKeys(const char* section, KeyValueRecord* records, int32_t count);
   int32_t EnumCachedSections(SectionNameRecord* records, int32_t count);
   int32_t EnumDiskSections(const char* name, SectionNameRecord* records, int32_t count);
-  int32_t DeleteCachedSection(const char* name, const char* section, int32_t removeHeader);
   int32_t DeleteDiskSection(const char* name, const char* section, int32_t removeHeader);
-  // Fills n records of section of file from disk, noting which held their
-  // key and value whole; the number filled.
+  // What a record of a section's line holds.
+  enum class RecordKind { kNoEntry, kEntry, kCut };
+  // Fills n records of section of file from disk, noting the kind of each;
+  // the number filled.
   int32_t FillDiskRecords(const char* file, const char* section, KeyValueRecord* records, int32_t n,
-                          std::vector<uint8_t>* whole);
+                          std::vector<RecordKind>* kinds);
+  // CopySection with its records allocated (n of them; null when n is 0).
   int32_t CopyRecords(const char* srcFile, const char* srcSection, const char* dstFile,
-                      const char* dstSection, KeyValueRecord* records, int32_t n,
-                      const char* cached_file);
-  // CopySection's write of one record in its stored form into the
-  // selected file and section: 1 written or skipped (no entry), 0 failed.
-  int32_t WriteStoredRecord(const KeyValueRecord& record, bool whole);
+                      const char* dst_path, const char* dstSection, KeyValueRecord* records,
+                      int32_t n);
   // n zero-filled records from the memory service; null when n <= 0 or
   // they cannot be had.
   KeyValueRecord* AllocateRecords(int32_t n);

@@ -12,8 +12,8 @@
 #include "base/bounded_string.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
-#include "components/inifile/stored_text.h"
 #include "platform/profile.h"
+#include "platform/profile_text.h"
 #include "runtime/path_functions.h"
 
 namespace orvak {
@@ -70,6 +70,38 @@ bool EveryRecordHasPartner(const KeyValueRecord* first, const KeyValueRecord* se
   return true;
 }
 
+// The counting rule of the listings: with room given (records not null,
+// count above 0) entries are filled into records until it is full; without
+// it they are only counted.
+template <class Record>
+class Listing {
+ public:
+  Listing(Record* records, int32_t count)
+      : records_(records), count_(count), filling_(Filling(records, count)) {}
+  // Takes one entry (fill writes it into its record); false once the
+  // records are full.
+  template <class Fill>
+  bool Take(Fill fill) {
+    if (filling_) fill(&records_[n_]);
+    ++n_;
+    return !filling_ || n_ < count_;
+  }
+  int32_t size() const { return n_; }
+
+ private:
+  Record* records_;
+  int32_t count_;
+  bool filling_;
+  int32_t n_ = 0;
+};
+
+// The section name as a header of the file names it.
+bool HeaderNamesSection(std::string_view line, const char* section) {
+  std::string_view name;
+  return platform::profile::ProfileHeaderName(line, &name) &&
+         platform::profile::SameProfileName(name, platform::profile::TrimProfileSpace(section));
+}
+
 }  // namespace
 
 KeyValueRecord* IniFileComponent::AllocateRecords(int32_t n) {
@@ -97,6 +129,7 @@ bool IniFileComponent::ForEachFileLine(const char* name, Visit visit) {
     std::string_view line;
     while (reader.Next(&line) && visit(line)) {
     }
+    read = !reader.failed();
   } catch (const std::exception&) {
     read = false;
   }
@@ -104,8 +137,8 @@ bool IniFileComponent::ForEachFileLine(const char* name, Visit visit) {
   return read;
 }
 
-// Only the first occurrence of the section is read; it ends at the next
-// header line.
+// Only the first section of the name is read, as a direct read reads it; it
+// ends at the next header.
 template <class Visit>
 bool IniFileComponent::ForEachDiskRecord(const char* name, const char* section, Visit visit) {
   char header[kMaxPathBuffer] = {};
@@ -113,12 +146,32 @@ bool IniFileComponent::ForEachDiskRecord(const char* name, const char* section, 
   bool inside = false;
   return ForEachFileLine(name, [&](std::string_view line) {
     if (!inside) {
-      inside = ini::SameTrimmedNoCase(line, header);
+      inside = HeaderNamesSection(line, section);
       return true;
     }
-    if (ini::IsSectionHeader(line)) return false;
+    std::string_view other;
+    if (platform::profile::ProfileHeaderName(line, &other)) return false;
     return ini::IsBlankLine(line) || visit(ini::EntryOfLine(line));
   });
+}
+
+// The edit of a file on disk as the cache reads it, under the writers'
+// lock, replacing the file atomically; a file that holds no text is not
+// touched.
+template <class Edit>
+bool IniFileComponent::EditFileText(const char* full_path, Edit edit) {
+  bool text = true;
+  const bool edited = platform::EditProfileFile(full_path, [&](std::string& content) {
+    text = !platform::profile::HasUtf16Bom(content);
+    if (!text) return false;
+    ini::IniCache file;
+    file.LoadText(content);
+    edit(file);
+    content = file.ToText();
+    return true;
+  });
+  if (!text) log_.Error(ini_text::kNotTextUnchanged, full_path);
+  return edited;
 }
 
 int32_t IniFileComponent::EnumKeys(const char* fileName, const char* sectionName,
@@ -126,28 +179,28 @@ int32_t IniFileComponent::EnumKeys(const char* fileName, const char* sectionName
   if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
     return EnumCachedKeys(sectionName, records, count);
   }
+  return EnumDiskKeys(fileName, sectionName, records, count);
+}
+
+int32_t IniFileComponent::EnumDiskKeys(const char* fileName, const char* sectionName,
+                                       KeyValueRecord* records, int32_t count) {
   if (!PathExists(ID_INI_STORE, fileName, 1) || IsBlank(sectionName)) return 0;
-  int32_t n = 0;
-  const bool filling = Filling(records, count);
+  Listing<KeyValueRecord> listing(records, count);
   ForEachDiskRecord(fileName, sectionName, [&](const ini::LineEntry& entry) {
-    if (filling) ini::FillRecord(entry, &records[n]);
-    ++n;
-    return !filling || n < count;
+    return listing.Take([&](KeyValueRecord* record) { ini::FillRecord(entry, record); });
   });
-  return n;
+  return listing.size();
 }
 
 int32_t IniFileComponent::EnumCachedKeys(const char* section, KeyValueRecord* records,
                                          int32_t count) {
-  const ini::CachedSection* cached = section != nullptr ? cache_.FindSection(section) : nullptr;
-  if (cached == nullptr) return 0;
-  if (!Filling(records, count)) return static_cast<int32_t>(cached->live);
-  int32_t n = 0;
-  for (const ini::CachedLine& line : cached->lines) {
-    if (n == count) break;
-    if (!line.removed) ini::FillRecord(cache_.EntryOf(line), &records[n++]);
-  }
-  return n;
+  if (section == nullptr) return 0;
+  Listing<KeyValueRecord> listing(records, count);
+  cache_.ForEachLineOf(section, [&](std::string_view line) {
+    return listing.Take(
+        [&](KeyValueRecord* record) { ini::FillRecord(ini::EntryOfLine(line), record); });
+  });
+  return listing.size();
 }
 
 int32_t IniFileComponent::EnumSections(const char* fileName, SectionNameRecord* records,
@@ -158,96 +211,86 @@ int32_t IniFileComponent::EnumSections(const char* fileName, SectionNameRecord* 
   return EnumDiskSections(fileName, records, count);
 }
 
-// A name that does not fit a record leaves that record as it was, but
-// uses it up.
+// Each name once, as its first header spells it. A name that does not fit
+// a record leaves that record as it was, but uses it up.
 int32_t IniFileComponent::EnumCachedSections(SectionNameRecord* records, int32_t count) {
-  const int32_t total = static_cast<int32_t>(cache_.SectionCount());
-  if (!Filling(records, count)) return total;
-  const int32_t n = std::min(total, count);
-  for (int32_t i = 0; i < n; ++i) {
-    const std::string& name = cache_.SectionName(static_cast<size_t>(i));
-    if (name.size() < static_cast<size_t>(kSectionRecordName)) {
-      memcpy(records[i].name, name.c_str(), name.size() + 1);
-    }
-  }
-  return n;
+  Listing<SectionNameRecord> listing(records, count);
+  bool more = true;
+  cache_.ForEachSectionName([&](std::string_view name) {
+    if (!more) return;
+    more = listing.Take([&](SectionNameRecord* record) {
+      if (name.size() < static_cast<size_t>(kSectionRecordName)) {
+        memcpy(record->name, name.data(), name.size());
+        record->name[name.size()] = '\0';
+      }
+    });
+  });
+  return listing.size();
 }
 
 // Every header line counts, a repeated one as often as it occurs.
 int32_t IniFileComponent::EnumDiskSections(const char* name, SectionNameRecord* records,
                                            int32_t count) {
   if (!PathExists(ID_INI_STORE, name, 1)) return 0;
-  const bool filling = Filling(records, count);
-  int32_t n = 0;
+  Listing<SectionNameRecord> listing(records, count);
   ForEachFileLine(name, [&](std::string_view line) {
-    if (!ini::IsSectionHeader(line)) return true;
-    if (filling) ini::FillSectionRecord(ini::SectionNameOf(line), &records[n]);
-    ++n;
-    return !filling || n < count;
+    std::string_view section;
+    if (!platform::profile::ProfileHeaderName(line, &section)) return true;
+    return listing.Take(
+        [&](SectionNameRecord* record) { ini::FillSectionRecord(section, record); });
   });
-  return n;
+  return listing.size();
 }
 
-// Direct mode has no key deletion; in cache mode the key is matched in its
-// stored form. An empty key finds nothing (it would match comment lines).
+// Direct mode has no key deletion, and neither has cache mode without a
+// loaded file; in cache mode the key is matched in its stored form.
 int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionName,
                                     const char* key) {
   char file[kMaxPathBuffer] = {};
   char section[kSectionRecordName] = {};
   CopyString(file, kMaxPathBuffer, fileName != nullptr ? fileName : file_name_);
   CopyString(section, kSectionRecordName, sectionName != nullptr ? sectionName : section_name_);
-  if (cache_mode_ == 0 || !NamesSelectedFile(file)) return 0;
-  if (!PathExists(ID_INI_STORE, file, 0) || key == nullptr) return 0;
+  if (cache_mode_ == 0 || loaded_ == 0 || !NamesSelectedFile(file)) return 0;
+  if (!PathExists(ID_INI_STORE, file, 0) || key == nullptr || !CacheChangeable()) return 0;
   return ChangeCache([&] { return cache_.DeleteKey(section, key); });
 }
 
+// In cache mode with the file loaded the deletion waits for the flush;
+// otherwise it goes to the file at once.
 int32_t IniFileComponent::DeleteSection(const char* fileName, const char* sectionName,
                                         int32_t removeHeader) {
   if (!PathExists(ID_INI_STORE, fileName, 0) || IsBlank(sectionName)) return 0;
-  if (cache_mode_ != 0 && NamesSelectedFile(fileName)) {
-    return DeleteCachedSection(fileName, sectionName, removeHeader);
+  if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
+    if (!CacheChangeable()) return 0;
+    return ChangeCache([&] { return cache_.ClearSection(sectionName, removeHeader != 0); });
   }
   return DeleteDiskSection(fileName, sectionName, removeHeader);
 }
 
-int32_t IniFileComponent::DeleteCachedSection(const char*, const char* section,
-                                              int32_t removeHeader) {
-  return ChangeCache([&] { return cache_.ClearSection(section, removeHeader != 0); });
-}
-
-// The file is rewritten through the profile layer's edit: under the
-// writers' lock and replaced atomically, so the old or the new file is all
-// anyone sees. Lines are whole, so a long line is never broken up.
+// Every section of the name goes (its header stays with removeHeader 0);
+// every other line keeps its bytes.
 int32_t IniFileComponent::DeleteDiskSection(const char* name, const char* section,
                                             int32_t removeHeader) {
   char header[kMaxPathBuffer] = {};
   char full_path[kMaxPathBuffer] = {};
   if (!HeaderText(section, header)) return 0;
   if (!ResolvePath(ID_INI_STORE, name, full_path, kMaxPathBuffer)) return 0;
-  const bool written = platform::RewriteProfileFile(full_path, [&](const platform::ByteSink& write) {
-    std::string kept;
-    bool inside = false;
-    const bool read = ForEachFileLine(full_path, [&](std::string_view line) {
-      if (ini::IsSectionHeader(line)) {
-        const bool matches = ini::SameTrimmedNoCase(line, header);
-        if (!matches || removeHeader == 0) kept.append(line).append("\r\n");
-        inside = matches;
-      } else if (!inside) {
-        kept.append(line).append("\r\n");
-      }
-      return true;
-    });
-    return read && write(kept);
-  });
-  return written ? 1 : 0;
+  return EditFileText(full_path,
+                      [&](ini::IniCache& file) { file.ClearSection(section, removeHeader != 0); })
+             ? 1
+             : 0;
 }
 
+// kinds receives, for each record filled, whether its line is an entry
+// with a key and a value, and whether those fitted the record whole.
 int32_t IniFileComponent::FillDiskRecords(const char* file, const char* section,
                                           KeyValueRecord* records, int32_t n,
-                                          std::vector<uint8_t>* whole) {
+                                          std::vector<RecordKind>* kinds) {
   int32_t filled = 0;
   ForEachDiskRecord(file, section, [&](const ini::LineEntry& entry) {
-    whole->push_back(ini::FillRecord(entry, &records[filled]) ? 1 : 0);
+    const bool whole = ini::FillRecord(entry, &records[filled]);
+    kinds->push_back(entry.key.empty() ? RecordKind::kNoEntry
+                                       : (whole ? RecordKind::kEntry : RecordKind::kCut));
     return ++filled < n;
   });
   return filled;
@@ -255,41 +298,36 @@ int32_t IniFileComponent::FillDiskRecords(const char* file, const char* section,
 
 // Records are copied in their stored form: with encryption on, the digest
 // keys and enciphered values move across unchanged and the destination
-// reads back as the source does; without it the value text is written as
-// the file held it, so quoted values stay as they were. Lines that are no
-// entry (no key, or a comment) are not copied; a record whose key or value
-// did not fit is not written cut: the copy fails there.
-int32_t IniFileComponent::WriteStoredRecord(const KeyValueRecord& record, bool whole) {
-  const std::string_view key = ini::TrimSpaces(record.key);
-  if (key.empty() || key.front() == ';') return 1;
-  if (!whole) return 0;
-  log_.Trace("%s", ini_text::kWriteValueStart);
-  if (!IsStorableEntry(section_name_, record.key, record.value)) {
-    log_.Error("%s", ini_text::kUnstorableEntry);
-    return 0;
-  }
-  return platform::WriteProfileString(section_name_, record.key, record.value, file_name_) ? 1 : 0;
-}
-
-// CopySection's steps with the records allocated: fill them from disk,
-// write each into the destination, and, with the cache of the destination
-// file loaded (cached_file), hold the copied section in the cache too.
+// reads back as the source does; without it each entry keeps its value text
+// as the file held it, quotes included. Comments and lines without a key or
+// a value are not copied. A copy is all or nothing: an entry that does not
+// fit a record fails it before anything is written, and the destination
+// file changes in one atomic edit (its section emptied, the entries
+// written), which the loaded cache of that file then makes as well.
 int32_t IniFileComponent::CopyRecords(const char* srcFile, const char* srcSection,
-                                      const char* dstFile, const char* dstSection,
-                                      KeyValueRecord* records, int32_t n, const char* cached_file) {
-  std::vector<uint8_t> whole;
-  const int32_t filled = FillDiskRecords(srcFile, srcSection, records, n, &whole);
-  int32_t result = 1;
-  std::vector<ini::LineEntry> copied;
+                                      const char* dstFile, const char* dst_path,
+                                      const char* dstSection, KeyValueRecord* records, int32_t n) {
+  std::vector<RecordKind> kinds;
+  const int32_t filled = n > 0 ? FillDiskRecords(srcFile, srcSection, records, n, &kinds) : 0;
+  std::vector<ini::LineEntry> entries;
   for (int32_t i = 0; i < filled; ++i) {
-    if (SetFileSection(dstFile, dstSection) != 1) result = 0;
-    if (result == 1) result = WriteStoredRecord(records[i], whole[i] != 0);
-    copied.push_back(ini::LineEntry{records[i].key, records[i].value});
+    if (kinds[i] == RecordKind::kNoEntry) continue;
+    if (kinds[i] == RecordKind::kCut ||
+        !platform::profile::IsStorableEntry(dstSection, records[i].key, records[i].value)) {
+      log_.Error("%s", ini_text::kUnstorableEntry);
+      return 0;
+    }
+    entries.push_back(ini::LineEntry{records[i].key, records[i].value});
   }
-  if (cached_file != nullptr && EqualsTrimmedNoCase(*this, ID_INI_STORE, dstFile, cached_file)) {
-    cache_.ReplaceSection(dstSection, copied);
+  const auto copy = [&](ini::IniCache& file) {
+    file.ClearSection(dstSection, false);
+    if (!entries.empty()) file.ReplaceSection(dstSection, entries);
+  };
+  if (!EditFileText(dst_path, copy)) return 0;
+  if (cache_mode_ != 0 && loaded_ != 0 && cache_.is_text() && NamesSelectedFile(dstFile)) {
+    copy(cache_);
   }
-  return result;
+  return 1;
 }
 
 int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSection,
@@ -298,45 +336,38 @@ int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSectio
       IsBlank(dstSection)) {
     return 0;
   }
-  // A destination that cannot be selected whole would send the writes to
-  // the file and section selected before: nothing is done.
+  // A destination that cannot be named whole is not written at all.
   char header[kMaxPathBuffer] = {};
   char dst_path[kMaxPathBuffer] = {};
   if (strlen(dstSection) >= static_cast<size_t>(kSelectedSection) ||
-      !HeaderText(dstSection, header) ||
+      !platform::profile::IsStorableSection(dstSection) || !HeaderText(dstSection, header) ||
       !ResolvePath(ID_INI_STORE, dstFile, dst_path, kMaxPathBuffer)) {
     return 0;
   }
-  const int32_t kept_mode = cache_mode_;
-  char kept_file[kMaxPathBuffer] = {};
-  char kept_section[kSelectedSection] = {};
-  if (kept_mode != 0) {
-    cache_mode_ = 0;
-    CopyString(kept_file, kMaxPathBuffer, file_name_);
-    CopyString(kept_section, kSelectedSection, section_name_);
-  }
-  DeleteSection(dstFile, dstSection, 0);
-  const int32_t n = EnumKeys(srcFile, srcSection, nullptr, 0);
+  // The source is read from disk, also when it is the loaded file.
+  const int32_t n = EnumDiskKeys(srcFile, srcSection, nullptr, 0);
   KeyValueRecord* records = AllocateRecords(n);
-  int32_t result = records != nullptr || n == 0 ? 1 : 0;
-  if (records != nullptr) {
-    try {
-      result = CopyRecords(srcFile, srcSection, dstFile, dstSection, records, n,
-                           kept_mode != 0 ? kept_file : nullptr);
-    } catch (const std::exception&) {
-      result = 0;
-    }
-    FreeMemory(records);
+  if (n > 0 && records == nullptr) return 0;
+  int32_t result = 0;
+  try {
+    result = CopyRecords(srcFile, srcSection, dstFile, dst_path, dstSection, records, n);
+  } catch (const std::exception&) {
+    result = 0;  // no memory: nothing was written
   }
-  if (kept_mode != 0) {
-    SetFileSection(kept_file, kept_section);
-    cache_mode_ = kept_mode;
-  }
+  if (records != nullptr) FreeMemory(records);
+  // Without cache mode the destination stays selected, as the copy's
+  // writes have always left it.
+  if (cache_mode_ == 0 && n > 0) SetFileSection(dstFile, dstSection);
   return result;
 }
 
 int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* dstSection) {
   if (cache_mode_ == 0 || loaded_ == 0 || srcSection == nullptr || dstSection == nullptr) return 0;
+  if (!platform::profile::IsStorableSection(dstSection)) {
+    log_.Error("%s", ini_text::kUnstorableEntry);
+    return 0;
+  }
+  if (!CacheChangeable()) return 0;
   return ChangeCache([&] { return cache_.CopySection(srcSection, dstSection); });
 }
 

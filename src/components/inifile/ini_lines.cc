@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/profile_text.h"
+
 namespace orvak::ini {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr int32_t kReaderChunk = 64 * 1024;
 
 void CopyField(std::string_view text, char* field, size_t capacity) {
   if (!text.empty() && text.size() < capacity) memcpy(field, text.data(), text.size());
@@ -24,43 +26,14 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool IsBlankLine(std::string_view line) { return TrimSpaces(line).empty(); }
-
-bool IsSectionHeader(std::string_view line) {
-  const std::string_view trimmed = TrimSpaces(line);
-  return !trimmed.empty() && trimmed.front() == '[';
-}
-
-std::string_view SectionNameOf(std::string_view header_line) {
-  const std::string_view trimmed = TrimSpaces(header_line);
-  if (trimmed.size() < 2) return std::string_view();
-  return trimmed.substr(1, trimmed.size() - 2);
-}
-
-bool SameTrimmedNoCase(std::string_view a, std::string_view b) {
-  a = TrimSpaces(a);
-  b = TrimSpaces(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
+bool IsBlankLine(std::string_view line) {
+  return platform::profile::TrimProfileSpace(line).empty();
 }
 
 LineEntry EntryOfLine(std::string_view line) {
-  const size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return LineEntry{std::string_view(), TrimSpaces(line)};
-  const std::string_view key = line.substr(0, equals);
-  LineEntry entry;
-  if (!key.empty() && key.size() <= kMaxRecordKey) entry.key = TrimSpaces(key);
-  entry.value = TrimSpaces(line.substr(equals + 1));
-  return entry;
-}
-
-LineEntry EntryOfWrittenLine(std::string_view line) {
-  const size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return EntryOfLine(line);
-  return LineEntry{line.substr(0, equals), line.substr(equals + 1)};
+  const platform::profile::ProfileLine parsed = platform::profile::ParseProfileLine(line);
+  if (parsed.has_value) return LineEntry{parsed.name, parsed.value};
+  return LineEntry{std::string_view(), platform::profile::TrimProfileSpace(line)};
 }
 
 bool FillRecord(const LineEntry& entry, KeyValueRecord* record) {
@@ -73,6 +46,20 @@ bool FillRecord(const LineEntry& entry, KeyValueRecord* record) {
 void FillSectionRecord(std::string_view name, SectionNameRecord* record) {
   memset(record, 0, sizeof(*record));
   CopyField(name, record->name, sizeof(record->name));
+}
+
+// ReadBytes does not say how much it read; the position does.
+bool ReadFileBytes(ITextFile& file, char* out, int32_t capacity, size_t* read) {
+  *read = 0;
+  const uint32_t before = file.Seek(0, SEEK_FROM_CURRENT);
+  if (before == kTextFileFailure || !file.ReadBytes(out, capacity, 0)) return false;
+  const uint32_t after = file.Seek(0, SEEK_FROM_CURRENT);
+  if (after == kTextFileFailure || after < before ||
+      after - before > static_cast<uint32_t>(capacity)) {
+    return false;
+  }
+  *read = after - before;
+  return true;
 }
 
 char* TextStore::Reserve(size_t n) {
@@ -91,7 +78,8 @@ void TextStore::Free::operator()(char* block) const { free(block); }
 
 size_t TextStore::Append(std::string_view text) {
   const size_t offset = size_;
-  memcpy(Reserve(text.size() + 1), text.data(), text.size());
+  char* room = Reserve(text.size() + 1);
+  if (!text.empty()) memcpy(room, text.data(), text.size());
   Commit(text.size());
   return offset;
 }
@@ -106,25 +94,51 @@ void TextStore::Clear() {
   capacity_ = 0;
 }
 
-bool AppendWholeLine(ITextFile& file, TextStore& text) {
-  bool read_any = false;
-  for (;;) {
-    char* room = text.Reserve(kReadLineCapacity);
-    int32_t complete = 1;
-    room[0] = '\0';
-    if (file.ReadLine(room, kReadLineCapacity, &complete) == 0) return read_any;
-    read_any = true;
-    text.Commit(strlen(room));
-    // A piece that filled the buffer continues in the next call.
-    if (complete != 0) return true;
-  }
+bool LineReader::ReadMore() {
+  if (at_end_) return false;
+  buffer_.erase(0, begin_);
+  begin_ = 0;
+  const size_t kept = buffer_.size();
+  buffer_.resize(kept + kReaderChunk);
+  size_t read = 0;
+  if (!ReadFileBytes(file_, &buffer_[kept], kReaderChunk, &read)) failed_ = true;
+  buffer_.resize(kept + read);
+  at_end_ = read == 0;
+  return !at_end_;
 }
 
 bool LineReader::Next(std::string_view* line) {
-  line_.Truncate(0);
-  if (!AppendWholeLine(file_, line_)) return false;
-  *line = line_.View(0, line_.size());
-  return true;
+  if (!started_) {
+    started_ = true;
+    while (buffer_.size() < 3 && ReadMore()) {
+    }
+    if (platform::profile::HasUtf16Bom(buffer_)) {
+      failed_ = true;
+      at_end_ = true;
+      buffer_.clear();
+      return false;
+    }
+    begin_ = platform::profile::Utf8BomLength(buffer_);
+  }
+  for (;;) {
+    const size_t end = buffer_.find_first_of("\r\n", begin_);
+    // A CR at the end of what was read may be the first half of CR LF.
+    const bool whole =
+        end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || at_end_);
+    if (whole) {
+      *line = std::string_view(buffer_).substr(begin_, end - begin_);
+      begin_ = end + platform::profile::LineBreakLength(buffer_, end);
+      return true;
+    }
+    if (!at_end_) {
+      ReadMore();
+      continue;
+    }
+    if (begin_ >= buffer_.size() || failed_) return false;
+    *line = std::string_view(buffer_).substr(begin_);
+    begin_ = buffer_.size();
+    return true;
+  }
 }
 
 }  // namespace orvak::ini

@@ -9,13 +9,20 @@ const char kCryptServiceMissing[] = "CryptString：创建加密模块失败";
 const char kDecryptServiceMissing[] = "DecryptString：创建加密模块失败";
 const char kPathTooLong[] = "SetFileSection: the full path of %s does not fit 260 bytes";
 const char kUnstorableEntry[] =
-    "WriteValue: refused a key or value the file cannot hold (line break, or a key with '=' "
-    "or beginning with '[' or ';')";
+    "WriteValue: refused a section, key or value the file cannot hold (a line break, an empty "
+    "section or key, or a key with '=' or beginning with '[' or ';')";
 const char kCipherKeyMalformed[] =
     "CipherKey in [113] of %s is not 16 printable characters: encryption refused";
 const char kCipherKeyUnresolved[] =
     "CipherKey in [113] cannot be read: the configuration cannot be resolved: encryption refused";
 const char kCipherKeyRefused[] = "Encryption refused: the configured CipherKey is malformed";
+const char kNotText[] =
+    "LoadCache: %s starts with a UTF-16 byte order mark: it holds no text the store reads, "
+    "and it is not written";
+const char kNotTextUnchanged[] = "%s holds no text the store reads (UTF-16): it is not changed";
+const char kNothingLoaded[] =
+    "Cache mode without a loaded file (closed, or none selected): nothing changed; select the "
+    "file first";
 
 const char kSelected[] = "文件 %s，字段 %s";
 const char kReadValueStart[] = "ReadValue start";

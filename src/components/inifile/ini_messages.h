@@ -17,6 +17,9 @@ extern const char kUnstorableEntry[];        // a key or value the file cannot h
 extern const char kCipherKeyMalformed[];     // %s: the configuration file
 extern const char kCipherKeyUnresolved[];    // no configuration file to read the key from
 extern const char kCipherKeyRefused[];       // encryption asked for with a malformed key
+extern const char kNotText[];                // %s: a loaded file that holds no narrow text
+extern const char kNotTextUnchanged[];       // %s: a change of that file, refused
+extern const char kNothingLoaded[];          // a change in cache mode with no file loaded
 
 // Trace lines.
 extern const char kSelected[];  // %s file, %s section

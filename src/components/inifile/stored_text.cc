@@ -4,17 +4,14 @@
 
 #include <string_view>
 
+#include "platform/profile_text.h"
+
 namespace orvak {
 
 const char kNotFoundSentinel[] = "<~orvak.ini.store:not-found:5c1e9a07d3b2f48~>";
 static_assert(sizeof(kNotFoundSentinel) == 46, "the sentinel has 45 characters");
 
 namespace {
-
-// What the profile functions trim around names and values.
-bool IsProfileSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1A;
-}
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -23,8 +20,6 @@ std::string_view TrimmedOf(std::string_view text, bool (*is_space)(char)) {
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
 }
-
-bool HasLineBreak(const char* text) { return text != nullptr && strpbrk(text, "\r\n") != nullptr; }
 
 }  // namespace
 
@@ -39,21 +34,12 @@ int32_t IsNotFoundSentinel(const char* text) {
   return 1;
 }
 
-int32_t IsStorableEntry(const char* section, const char* key, const char* value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return 0;
-  if (key == nullptr) return 1;
-  const std::string_view name = TrimmedOf(key, IsProfileSpace);
-  if (name.find('=') != std::string_view::npos) return 0;
-  if (!name.empty() && (name.front() == '[' || name.front() == ';')) return 0;
-  return 1;
-}
-
 int32_t ProfileValueText(const char* value, char* out, int32_t capacity) {
   const std::string_view text = value != nullptr ? value : "";
-  const bool outer_quotes = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-                            text.back() == text.front();
-  const bool quote = !text.empty() &&
-                     (outer_quotes || IsProfileSpace(text.front()) || IsProfileSpace(text.back()));
+  const bool outer_quotes = platform::profile::StripOuterQuotes(text).size() != text.size();
+  const bool quote =
+      !text.empty() && (outer_quotes || platform::profile::IsProfileSpace(text.front()) ||
+                        platform::profile::IsProfileSpace(text.back()));
   const size_t length = text.size() + (quote ? 2 : 0);
   if (out == nullptr || capacity <= 0 || length >= static_cast<size_t>(capacity)) return 0;
   char* end = out;

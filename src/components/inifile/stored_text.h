@@ -19,18 +19,12 @@ extern const char kNotFoundSentinel[];
 // as a value.
 int32_t IsNotFoundSentinel(const char* text);
 
-// 1 when section, key and value (each may be null: nothing to check) can
-// be written as one "key=value" line of the section without changing the
-// file's structure: no CR or LF anywhere, and a key that, trimmed of the
-// profile functions' white space, neither contains '=' nor begins with '['
-// or ';'. Otherwise 0.
-int32_t IsStorableEntry(const char* section, const char* key, const char* value);
-
 // Writes into out the text to store for value so that a profile read gives
 // value back exactly: value itself, or value in double quotes when a read
 // would lose something of it (leading or trailing white space, or one pair
 // of outer quotes, which the read removes). Null counts as empty. 1 when
-// it fits capacity; 0, out untouched, when not.
+// it fits capacity; 0, out untouched, when not. Both modes store this
+// text, so either reads back what the other wrote.
 int32_t ProfileValueText(const char* value, char* out, int32_t capacity);
 
 }  // namespace orvak

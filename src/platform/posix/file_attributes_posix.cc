@@ -58,6 +58,8 @@ bool GetFileStamp(const char* path, FileStamp* stamp) {
   stamp->size = static_cast<uint64_t>(status.st_size);
   stamp->modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
                     static_cast<int64_t>(status.st_mtim.tv_nsec);
+  stamp->changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 +
+                   static_cast<int64_t>(status.st_ctim.tv_nsec);
   return true;
 }
 

@@ -6,6 +6,7 @@ const char kPathSeparator = '/';
 const char kForeignSeparator = '\\';
 const char kJoinFormat[] = "%s/%s";
 const bool kLeadingSeparatorIsRoot = true;
+const bool kFileNamesIgnoreCase = false;
 
 bool IsAbsolutePath(const char* path) { return path != nullptr && IsSeparator(path[0]); }
 

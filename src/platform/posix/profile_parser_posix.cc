@@ -14,16 +14,11 @@ namespace orvak::platform::profile {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kLineBreak = "\r\n";
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-bool ContainsAny(std::string_view text, std::string_view characters) {
-  return text.find_first_of(characters) != std::string_view::npos;
-}
 
 std::string Splice(const std::string& text, size_t begin, size_t end, std::string_view insert) {
   std::string result;
@@ -197,41 +192,6 @@ class FoldedIndex {
 
 }  // namespace
 
-bool IsProfileSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
-}
-
-std::string_view TrimLeadingProfileSpace(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size() && IsProfileSpace(text[begin])) ++begin;
-  return text.substr(begin);
-}
-
-std::string_view TrimProfileSpace(std::string_view text) { return Trim(text); }
-
-std::string_view StripOuterQuotes(std::string_view text) {
-  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-      text.back() == text.front()) {
-    return text.substr(1, text.size() - 2);
-  }
-  return text;
-}
-
-bool HasUtf16Bom(std::string_view text) { return text.substr(0, 2) == kUtf16LeBom; }
-
-bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value) {
-  static constexpr std::string_view kBreaksAndNul("\r\n\0", 3);
-  if (ContainsAny(section, kBreaksAndNul) || ContainsAny(key, kBreaksAndNul) ||
-      ContainsAny(value, kBreaksAndNul)) {
-    return false;
-  }
-  const std::string_view section_name = TrimProfileSpace(section);
-  const std::string_view key_name = TrimProfileSpace(key);
-  return !section_name.empty() && section_name.find(']') == std::string_view::npos &&
-         !key_name.empty() && key_name.front() != '[' && key_name.front() != ';' &&
-         key_name.find('=') == std::string_view::npos;
-}
-
 struct ParsedProfile::Entry {
   size_t line = 0;      // the line's first byte
   size_t line_end = 0;  // the end of its text, before its line break
@@ -397,7 +357,7 @@ bool ParsedProfile::Entry::Read(std::string_view text, size_t begin, size_t end,
   if (equals == std::string_view::npos) {
     key = SpanIn(text, content);
   } else {
-    key = SpanIn(text, TrimProfileSpace(content.substr(0, equals)));
+    key = SpanIn(text, Trim(content.substr(0, equals)));
     value = SpanIn(text, TrimLeadingProfileSpace(content.substr(equals + 1)));
     has_value = true;
   }
@@ -560,13 +520,13 @@ void ParsedProfile::Indexes::BuildModel(const ParsedProfile& profile) {
 
 std::optional<ParsedProfile::Section> ParsedProfile::FirstSection(std::string_view name) const {
   std::lock_guard<std::mutex> lock(indexes_->mutex);
-  return indexes_->FirstSection(*this, TrimProfileSpace(name));
+  return indexes_->FirstSection(*this, Trim(name));
 }
 
 std::optional<ParsedProfile::Entry> ParsedProfile::FirstEntry(const Section& section,
                                                               std::string_view key) const {
   std::lock_guard<std::mutex> lock(indexes_->mutex);
-  return indexes_->FirstEntry(*this, section, TrimProfileSpace(key));
+  return indexes_->FirstEntry(*this, section, Trim(key));
 }
 
 const std::vector<ProfileSectionInfo>& ParsedProfile::sections() const {
@@ -605,8 +565,8 @@ std::optional<std::string_view> ParsedProfile::Lookup(std::string_view section,
   std::optional<Entry> entry;
   {
     std::lock_guard<std::mutex> lock(indexes_->mutex);
-    const std::optional<Section> found = indexes_->FirstSection(*this, TrimProfileSpace(section));
-    if (found) entry = indexes_->FirstEntry(*this, *found, TrimProfileSpace(key));
+    const std::optional<Section> found = indexes_->FirstSection(*this, Trim(section));
+    if (found) entry = indexes_->FirstEntry(*this, *found, Trim(key));
   }
   if (!entry || !entry->has_value) return std::nullopt;
   std::string_view value = View(entry->value);
@@ -630,7 +590,7 @@ std::vector<std::string> ParsedProfile::SectionNames() const {
 std::vector<std::string> ParsedProfile::KeyNames(std::string_view section) const {
   std::vector<std::string> names;
   std::lock_guard<std::mutex> lock(indexes_->mutex);
-  const std::optional<Section> found = indexes_->FirstSection(*this, TrimProfileSpace(section));
+  const std::optional<Section> found = indexes_->FirstSection(*this, Trim(section));
   if (!found) return names;
   ForEachEntry(*found, [&](const Entry& entry) {
     const std::string_view name = View(entry.key);

@@ -12,6 +12,9 @@
 // section; names match ignoring ASCII case only (locale-independent); the
 // first section of a name and its first entry of a key win. A leading UTF-8
 // byte order mark is skipped (Windows would read it as part of line 1).
+// The rules of a line, the trimming and the quotes, what a write may store
+// and the byte order marks are platform/profile_text.h's, which the INI
+// store's cache reads by as well.
 //
 // Thread safety: a ParsedProfile does not change once built (what it
 // builds on demand it builds under a lock) and may be read from any number
@@ -27,26 +30,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile_text.h"
+
 namespace orvak::platform::profile {
-
-bool IsProfileSpace(char c);
-std::string_view TrimProfileSpace(std::string_view text);
-std::string_view TrimLeadingProfileSpace(std::string_view text);
-
-// One pair of matching outer quotes (' or ") removed; anything else whole.
-std::string_view StripOuterQuotes(std::string_view text);
-
-// True when text starts with a UTF-16 little-endian byte order mark. Such a
-// file holds no narrow text: reads find nothing and writes refuse it
-// instead of mixing narrow lines into it.
-bool HasUtf16Bom(std::string_view text);
-
-// True when section, key and value can be written without changing the
-// file's structure: no CR, LF or NUL anywhere; section and key not empty
-// after trimming; no ']' in the section; no '=' in the key, and a key that
-// does not begin with '[' or ';' (it would read back as a header or a
-// comment).
-bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // Byte range [begin, begin + size) of the text.
 struct ProfileSpan {

@@ -29,8 +29,12 @@ bool GetFileStamp(const char* path, FileStamp* stamp) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = GetFileInformationByHandle(handle, &info) != FALSE;
+  FILE_BASIC_INFO basic = {};
+  const bool have_change_time =
+      ok && GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
   CloseHandle(handle);
   if (!ok) return false;
+  stamp->changed = have_change_time ? basic.ChangeTime.QuadPart : 0;
   stamp->volume = info.dwVolumeSerialNumber;
   stamp->index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   stamp->size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;

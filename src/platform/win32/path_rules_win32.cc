@@ -8,6 +8,7 @@ const char kPathSeparator = '\\';
 const char kForeignSeparator = '/';
 const char kJoinFormat[] = "%s\\%s";
 const bool kLeadingSeparatorIsRoot = false;
+const bool kFileNamesIgnoreCase = true;
 
 bool IsAbsolutePath(const char* path) {
   return path != nullptr && (path[0] == '\\' || strchr(path, ':') != nullptr);
