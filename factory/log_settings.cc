@@ -3,11 +3,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <charconv>
 #include <new>
 
-#include "factory/factory_config.h"
-#include "base/config_chain.h"
 #include "base/debug_print.h"
+#include "factory/factory_config.h"
 #include "platform/append_file.h"
 #include "platform/file.h"
 
@@ -15,6 +15,7 @@ namespace orvak::fact {
 namespace {
 
 constexpr char kLogSection[] = "Log";
+constexpr char kComponentSectionPrefix[] = "Log.";
 constexpr char kDebugLevelsKey[] = "DebugLevels";
 constexpr char kFileLevelsKey[] = "FileLevels";
 constexpr char kFileKey[] = "File";
@@ -28,9 +29,9 @@ int HexDigitValue(char c) {
 
 // A mask from section/key; a value that is there but is no mask is
 // reported and left out, so it cannot switch on levels by accident.
-bool ReadMask(const char* config_file, const char* section, const char* key, uint32_t* mask) {
+bool ReadMask(const ConfigFile& config, const char* section, const char* key, uint32_t* mask) {
   char value[64] = {};
-  if (!ReadTrimmedValue(config_file, section, key, value, sizeof(value))) {
+  if (!config.ReadTrimmedValue(section, key, value, sizeof(value))) {
     DebugPrint("OrvFact[Error]: [%s] %s is too long for a level mask\n", section, key);
     return false;
   }
@@ -67,21 +68,28 @@ LogSettings::~LogSettings() {
   for (const auto& log : logs_) platform::CloseFileHandle(log->record.file);
 }
 
-void LogSettings::Read(const char* config_file, uint32_t component_id, uint32_t* debug_levels,
+void LogSettings::Read(const ConfigFile& config, uint32_t component_id, uint32_t* debug_levels,
                        uint32_t* file_levels, SharedLogFile** record) {
   uint32_t debug = 0;
   uint32_t file = 0;
-  ReadMask(config_file, kLogSection, kDebugLevelsKey, &debug);
-  ReadMask(config_file, kLogSection, kFileLevelsKey, &file);
+  ReadMask(config, kLogSection, kDebugLevelsKey, &debug);
+  ReadMask(config, kLogSection, kFileLevelsKey, &file);
+  // "Log.<ID>", made without a formatted print: it runs for every
+  // component created.
   char component_section[32];
-  snprintf(component_section, sizeof(component_section), "%s.%u", kLogSection, component_id);
-  ReadMask(config_file, component_section, kDebugLevelsKey, &debug);
-  ReadMask(config_file, component_section, kFileLevelsKey, &file);
+  constexpr size_t kPrefixLength = sizeof(kComponentSectionPrefix) - 1;
+  memcpy(component_section, kComponentSectionPrefix, kPrefixLength);
+  const std::to_chars_result end =
+      std::to_chars(component_section + kPrefixLength,
+                    component_section + sizeof(component_section) - 1, component_id);
+  *end.ptr = '\0';
+  ReadMask(config, component_section, kDebugLevelsKey, &debug);
+  ReadMask(config, component_section, kFileLevelsKey, &file);
   *debug_levels = debug;
   *file_levels = file;
 
   char path[kMaxPathBuffer] = {};
-  *record = ResolveConfiguredFile(config_file, kLogSection, kFileKey, path, sizeof(path))
+  *record = ResolveConfiguredFile(config, kLogSection, kFileKey, path, sizeof(path))
                 ? RecordFor(path)
                 : nullptr;
 }

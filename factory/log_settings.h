@@ -2,7 +2,7 @@
 // sets per component, and the process's shared log files with their one
 // lock.
 //
-// Configuration (a file that ResolveConfigFile gave):
+// Configuration (the file a Configuration of base/config_chain.h resolved):
 //   [Log]        DebugLevels, FileLevels: masks (decimal, or hex with 0x);
 //                missing or not a mask: 0, silent.
 //                File: the shared log file, relative to the configuration
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/config_chain.h"
 #include "orvak/factory.h"
 #include "platform/recursive_lock.h"
 
@@ -48,7 +49,7 @@ class LogSettings {
   // The masks of component_id into *debug_levels and *file_levels, and
   // *record: the record of the configured log file, or null when none is
   // configured or it cannot be opened.
-  void Read(const char* config_file, uint32_t component_id, uint32_t* debug_levels,
+  void Read(const ConfigFile& config, uint32_t component_id, uint32_t* debug_levels,
             uint32_t* file_levels, SharedLogFile** record);
 
   // The native lock every record carries.
