@@ -1,5 +1,9 @@
 #include "module/factory_loader.h"
 
+#include <string.h>
+
+#include <mutex>
+
 #include "base/config_chain.h"
 #include "base/debug_print.h"
 #include "module/module_state.h"
@@ -7,6 +11,73 @@
 namespace orvak {
 
 namespace {
+
+// The factory modules this module loaded, by the path it gave the loader.
+// It keeps its reference to each for the life of the process, so a path
+// found here leads to the module the system loader would give for it again.
+// Constant-initialised and trivially destroyed, so usable from the
+// module's static initialisation to its unload.
+class LoadedFactoryModules {
+ public:
+  constexpr LoadedFactoryModules() = default;
+
+  platform::ModuleHandle Load(const char* path, platform::ModuleLoadError* error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int i = 0; i < count_; ++i) {
+        if (strcmp(modules_[i].path, path) == 0) return modules_[i].handle;
+      }
+    }
+    // Loaded outside the lock: loading runs the module's initialisers.
+    platform::ModuleHandle handle = platform::LoadModule(path, error);
+    if (handle == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ < kMaxModules && !Known(path)) {
+      CopyString(modules_[count_].path, kMaxPathBuffer, path);
+      modules_[count_].handle = handle;
+      ++count_;
+    }
+    return handle;
+  }
+
+  // The module that the last successful current lookup under name found,
+  // or null.
+  platform::ModuleHandle LastFound(const char* name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_found_ != nullptr && strcmp(last_name_, name) == 0 ? last_found_ : nullptr;
+  }
+
+  void RememberFound(const char* name, platform::ModuleHandle handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CopyString(last_name_, kMaxPathBuffer, name);
+    last_found_ = handle;
+  }
+
+ private:
+  // A handful of factory modules at most; one more path than that is
+  // loaded each time, as without any keeping.
+  static constexpr int kMaxModules = 8;
+
+  bool Known(const char* path) const {
+    for (int i = 0; i < count_; ++i) {
+      if (strcmp(modules_[i].path, path) == 0) return true;
+    }
+    return false;
+  }
+
+  struct Module {
+    char path[kMaxPathBuffer];
+    platform::ModuleHandle handle;
+  };
+
+  std::mutex mutex_;
+  Module modules_[kMaxModules] = {};
+  int count_ = 0;
+  char last_name_[kMaxPathBuffer] = {};
+  platform::ModuleHandle last_found_ = nullptr;
+};
+
+LoadedFactoryModules g_loaded_factories;
 
 // The line after the fixed load message: the path the loader was given and
 // the system's reason, or why no path was tried at all.
@@ -20,35 +91,43 @@ void ReportLoadFailure(const FactoryLoadFailure& failure) {
 
 }  // namespace
 
-platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* failure) {
+platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* failure,
+                                         FactoryLookup lookup) {
   FactoryLoadFailure ignored;
   if (failure == nullptr) failure = &ignored;
   failure->path[0] = '\0';
   failure->error.reason[0] = '\0';
   platform::ModuleHandle handle = FactoryModuleHandle();
   if (handle != nullptr) return handle;
+  const char* const config_name = name != nullptr ? name : "";
+  if (lookup == FactoryLookup::kLastFound) {
+    handle = g_loaded_factories.LastFound(config_name);
+    if (handle != nullptr) return handle;
+  }
   // A path that could not be resolved whole (cut, or a redirect cycle) is
   // never handed to the loader.
-  char config_file[kMaxPathBuffer] = {};
-  if (!ResolveConfigFile(name, config_file, kMaxPathBuffer)) {
+  const Configuration config(config_name);
+  if (!config.resolved()) {
     FormatToBuffer(failure->error.reason, sizeof(failure->error.reason), 1,
                    "the configuration %s leads to too long a path or a redirect cycle",
-                   name != nullptr && *name != '\0' ? name : "Orvak.ini");
+                   *config_name != '\0' ? config_name : "Orvak.ini");
     return nullptr;
   }
   char module_path[kMaxPathBuffer] = {};
-  if (!ResolveModulePath(config_file, "361", module_path, kMaxPathBuffer)) {
+  if (!config.file().ResolveModulePath("361", module_path, kMaxPathBuffer)) {
     FormatToBuffer(failure->error.reason, sizeof(failure->error.reason), 1,
-                   "the module path of [361] DLL in %s is too long", config_file);
+                   "the module path of [361] DLL in %s is too long", config.path());
     return nullptr;
   }
   CopyString(failure->path, sizeof(failure->path), module_path);
-  return platform::LoadModule(module_path, &failure->error);
+  handle = g_loaded_factories.Load(module_path, &failure->error);
+  if (handle != nullptr) g_loaded_factories.RememberFound(config_name, handle);
+  return handle;
 }
 
-IComponentFactory* LoadComponentFactory(const char* name) {
+IComponentFactory* LoadComponentFactory(const char* name, FactoryLookup lookup) {
   FactoryLoadFailure failure;
-  platform::ModuleHandle handle = LoadFactoryModule(name, &failure);
+  platform::ModuleHandle handle = LoadFactoryModule(name, &failure, lookup);
   if (handle == nullptr) {
     DebugPrintBounded("[Orvak_Error] Load OrvFact.dll Fail.\n");
     ReportLoadFailure(failure);
@@ -72,8 +151,9 @@ IComponentFactory* LoadComponentFactory(const char* name) {
 }
 
 IComponent* ObtainFromFactory(const char* registry_path, uint32_t component_id,
-                              int32_t auto_release, IComponentFactory** factory) {
-  *factory = LoadComponentFactory(registry_path);
+                              int32_t auto_release, IComponentFactory** factory,
+                              FactoryLookup lookup) {
+  *factory = LoadComponentFactory(registry_path, lookup);
   if (*factory == nullptr) return nullptr;
   IComponent* component = (*factory)->CreateInstance(component_id, registry_path);
   if (component != nullptr) component->SetAutoRelease(auto_release);
@@ -81,8 +161,8 @@ IComponent* ObtainFromFactory(const char* registry_path, uint32_t component_id,
 }
 
 FactoryHolder::FactoryHolder() {
-  component_ = AsInterface<IComponentFactory>(
-      ObtainFromFactory(RegistryPath().text, ID_COMPONENT_FACTORY, 1, &factory_));
+  component_ = AsInterface<IComponentFactory>(ObtainFromFactory(
+      RegistryPath().text, ID_COMPONENT_FACTORY, 1, &factory_, FactoryLookup::kLastFound));
 }
 
 }  // namespace orvak
