@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <mutex>
+#include <new>
 
 #include "base/config_chain.h"
 #include "base/debug_print.h"
@@ -15,12 +16,8 @@ namespace {
 // The factory modules this module loaded, by the path it gave the loader.
 // It keeps its reference to each for the life of the process, so a path
 // found here leads to the module the system loader would give for it again.
-// Constant-initialised and trivially destroyed, so usable from the
-// module's static initialisation to its unload.
 class LoadedFactoryModules {
  public:
-  constexpr LoadedFactoryModules() = default;
-
   platform::ModuleHandle Load(const char* path, platform::ModuleLoadError* error) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -77,7 +74,14 @@ class LoadedFactoryModules {
   platform::ModuleHandle last_found_ = nullptr;
 };
 
-LoadedFactoryModules g_loaded_factories;
+// Never destroyed: a host's own static destructors may still release a
+// component, and so make an unload request, after this module's static
+// objects are gone.
+LoadedFactoryModules& LoadedFactories() {
+  alignas(LoadedFactoryModules) static unsigned char storage[sizeof(LoadedFactoryModules)];
+  static LoadedFactoryModules* const modules = new (storage) LoadedFactoryModules();
+  return *modules;
+}
 
 // The line after the fixed load message: the path the loader was given and
 // the system's reason, or why no path was tried at all.
@@ -101,7 +105,7 @@ platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* f
   if (handle != nullptr) return handle;
   const char* const config_name = name != nullptr ? name : "";
   if (lookup == FactoryLookup::kLastFound) {
-    handle = g_loaded_factories.LastFound(config_name);
+    handle = LoadedFactories().LastFound(config_name);
     if (handle != nullptr) return handle;
   }
   // A path that could not be resolved whole (cut, or a redirect cycle) is
@@ -120,8 +124,8 @@ platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* f
     return nullptr;
   }
   CopyString(failure->path, sizeof(failure->path), module_path);
-  handle = g_loaded_factories.Load(module_path, &failure->error);
-  if (handle != nullptr) g_loaded_factories.RememberFound(config_name, handle);
+  handle = LoadedFactories().Load(module_path, &failure->error);
+  if (handle != nullptr) LoadedFactories().RememberFound(config_name, handle);
   return handle;
 }
 
