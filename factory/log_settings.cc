@@ -6,6 +6,7 @@
 #include <charconv>
 #include <new>
 
+#include "base/bounded_string.h"
 #include "base/debug_print.h"
 #include "factory/factory_config.h"
 #include "platform/append_file.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr char kLogSection[] = "Log";
 constexpr char kComponentSectionPrefix[] = "Log.";
+// Components whose answers are kept per snapshot.
+constexpr size_t kMaxAnswers = 32;
 constexpr char kDebugLevelsKey[] = "DebugLevels";
 constexpr char kFileLevelsKey[] = "FileLevels";
 constexpr char kFileKey[] = "File";
@@ -68,14 +71,10 @@ LogSettings::~LogSettings() {
   for (const auto& log : logs_) platform::CloseFileHandle(log->record.file);
 }
 
-void LogSettings::Read(const ConfigFile& config, uint32_t component_id, uint32_t* debug_levels,
-                       uint32_t* file_levels, SharedLogFile** record) {
-  uint32_t debug = 0;
-  uint32_t file = 0;
-  ReadMask(config, kLogSection, kDebugLevelsKey, &debug);
-  ReadMask(config, kLogSection, kFileLevelsKey, &file);
-  // "Log.<ID>", made without a formatted print: it runs for every
-  // component created.
+LogSettings::Answer LogSettings::ReadAnswer(const ConfigFile& config, uint32_t component_id) {
+  Answer answer{config, component_id, 0, 0, std::string()};
+  ReadMask(config, kLogSection, kDebugLevelsKey, &answer.debug_levels);
+  ReadMask(config, kLogSection, kFileLevelsKey, &answer.file_levels);
   char component_section[32];
   constexpr size_t kPrefixLength = sizeof(kComponentSectionPrefix) - 1;
   memcpy(component_section, kComponentSectionPrefix, kPrefixLength);
@@ -83,15 +82,47 @@ void LogSettings::Read(const ConfigFile& config, uint32_t component_id, uint32_t
       std::to_chars(component_section + kPrefixLength,
                     component_section + sizeof(component_section) - 1, component_id);
   *end.ptr = '\0';
-  ReadMask(config, component_section, kDebugLevelsKey, &debug);
-  ReadMask(config, component_section, kFileLevelsKey, &file);
-  *debug_levels = debug;
-  *file_levels = file;
-
+  ReadMask(config, component_section, kDebugLevelsKey, &answer.debug_levels);
+  ReadMask(config, component_section, kFileLevelsKey, &answer.file_levels);
   char path[kMaxPathBuffer] = {};
-  *record = ResolveConfiguredFile(config, kLogSection, kFileKey, path, sizeof(path))
-                ? RecordFor(path)
-                : nullptr;
+  if (ResolveConfiguredFile(config, kLogSection, kFileKey, path, sizeof(path))) {
+    answer.log_file = path;
+  }
+  return answer;
+}
+
+void LogSettings::Read(const ConfigFile& config, uint32_t component_id, uint32_t* debug_levels,
+                       uint32_t* file_levels, SharedLogFile** record) {
+  char log_file[kMaxPathBuffer] = {};
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> guard(answers_mutex_);
+    for (const Answer& answer : answers_) {
+      if (answer.component_id != component_id || !answer.config.SameSnapshot(config)) continue;
+      *debug_levels = answer.debug_levels;
+      *file_levels = answer.file_levels;
+      CopyString(log_file, sizeof(log_file), answer.log_file.c_str());
+      known = true;
+      break;
+    }
+  }
+  if (!known) {
+    try {
+      Answer answer = ReadAnswer(config, component_id);
+      *debug_levels = answer.debug_levels;
+      *file_levels = answer.file_levels;
+      CopyString(log_file, sizeof(log_file), answer.log_file.c_str());
+      std::lock_guard<std::mutex> guard(answers_mutex_);
+      if (!answers_.empty() && !answers_.front().config.SameSnapshot(config)) answers_.clear();
+      if (answers_.size() < kMaxAnswers) answers_.push_back(std::move(answer));
+    } catch (const std::bad_alloc&) {
+      // Without memory for the answer the component gets what was read, or
+      // nothing: no exception leaves a slot.
+    }
+  }
+  // The file is opened here each time until it opens: its directory may
+  // appear later.
+  *record = log_file[0] != '\0' ? RecordFor(log_file) : nullptr;
 }
 
 SharedLogFile* LogSettings::RecordFor(const char* path) {

@@ -10,6 +10,9 @@
 //   [Log.<ID>]   DebugLevels, FileLevels: override the masks for component
 //                <ID> (decimal).
 //
+// What a configuration says for a component is kept while the configuration
+// is the same kept snapshot (base/config_chain.h), so a value that is no
+// mask is reported once per version of the file, not at every creation.
 // Each log file is opened once, for appending, the first time a
 // configuration names it, and stays open, with its SharedLogFile record at
 // a fixed address, until the LogSettings object is destroyed. One lock
@@ -61,10 +64,26 @@ class LogSettings {
     SharedLogFile record;
   };
 
+  // What config says for one component: its masks and its log file ("" for
+  // none).
+  struct Answer {
+    ConfigFile config;
+    uint32_t component_id;
+    uint32_t debug_levels;
+    uint32_t file_levels;
+    std::string log_file;
+  };
+
+  // The answer for component_id under config, read from it.
+  static Answer ReadAnswer(const ConfigFile& config, uint32_t component_id);
+
   // The record of path, opening the file the first time; null on failure.
   SharedLogFile* RecordFor(const char* path);
 
   platform::RecursiveLock lock_;
+  std::mutex answers_mutex_;
+  // All of one snapshot; a read under another snapshot replaces them.
+  std::vector<Answer> answers_;
   std::mutex logs_mutex_;
   std::vector<std::unique_ptr<OpenLog>> logs_;
 };

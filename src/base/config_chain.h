@@ -67,6 +67,12 @@ class ConfigFile {
   // The file's name as given.
   const char* path() const;
 
+  // True when both were made from the same kept look at the same version
+  // of one file, so whatever was derived from one holds for the other.
+  bool SameSnapshot(const ConfigFile& other) const {
+    return snapshot_ != nullptr && snapshot_ == other.snapshot_;
+  }
+
   // The value of section/key (at most 1023 characters) without its leading
   // and trailing spaces and tabs into out; "" when it is missing. 0, with
   // out empty, when the value does not fit: a cut value is never used.
