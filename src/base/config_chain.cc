@@ -109,9 +109,6 @@ KeptSnapshots& Kept() {
 }
 
 std::shared_ptr<const platform::ProfileSnapshot> KeptSnapshots::Current(const char* path) {
-  // The time is taken before the look, so a change made after it can never
-  // count as settled.
-  const int64_t now = platform::FileClockNow();
   const platform::FileVersion version = platform::GetFileVersion(path);
   try {
     {
@@ -123,6 +120,9 @@ std::shared_ptr<const platform::ProfileSnapshot> KeptSnapshots::Current(const ch
         return snapshots_.front();
       }
     }
+    // The time is taken before the file is read, so a change made after
+    // the read can never count as settled.
+    const int64_t now = platform::FileClockNow();
     std::shared_ptr<const platform::ProfileSnapshot> current = platform::TakeProfileSnapshot(path);
     // A missing file has no times; its creation gives another version.
     const platform::FileVersion& taken = current->version();
