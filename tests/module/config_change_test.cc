@@ -64,6 +64,16 @@ TEST(ConfigurationChangeTest, TheNextLookupSeesEveryChange) {
       {"rewritten in place with the same size",
        [](const TempDir& dir) { return dir.Write("Orvak.ini", LevelsFile("1")); }, "1",
        [](const TempDir& dir) { OverwriteInPlace(dir.File("Orvak.ini"), LevelsFile("2")); }, "2"},
+      {"rewritten in place with the same size, its write time set back",
+       [](const TempDir& dir) { return dir.Write("Orvak.ini", LevelsFile("1")); }, "1",
+       [](const TempDir& dir) {
+         // Only the change time tells the new content from the old.
+         const std::string config = dir.File("Orvak.ini");
+         const fs::file_time_type written = fs::last_write_time(config);
+         OverwriteInPlace(config, LevelsFile("9"));
+         fs::last_write_time(config, written);
+       },
+       "9"},
       {"replaced by another file of the same size and write time",
        [](const TempDir& dir) { return dir.Write("Orvak.ini", LevelsFile("1")); }, "1",
        [](const TempDir& dir) {
@@ -120,21 +130,6 @@ TEST(ConfigurationChangeTest, TheNextLookupSeesEveryChange) {
     c.change(dir);
     EXPECT_EQ(Levels(name), c.after) << c.name;
   }
-}
-
-// Only the change time tells this rewrite from the file before it. The
-// Windows profile functions keep what they read while the write time stays,
-// so there the system's own reads would not see it either.
-TEST(ConfigurationChangeTest, ARewriteWithItsWriteTimeSetBackIsSeen) {
-  if (kWindowsRules) GTEST_SKIP() << "the system's profile functions decide on Windows";
-  TempDir dir;
-  const std::string config = dir.Write("Orvak.ini", LevelsFile("1"));
-  WaitUntilSettled();
-  EXPECT_EQ(Levels(config), "1");
-  const fs::file_time_type written = fs::last_write_time(config);
-  OverwriteInPlace(config, LevelsFile("2"));
-  fs::last_write_time(config, written);
-  EXPECT_EQ(Levels(config), "2");
 }
 
 TEST(ConfigurationChangeTest, AFileChangedMomentsAgoIsReadAgainEachTime) {
