@@ -21,15 +21,13 @@ class LoadedFactoryModules {
   platform::ModuleHandle Load(const char* path, platform::ModuleLoadError* error) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      for (int i = 0; i < count_; ++i) {
-        if (strcmp(modules_[i].path, path) == 0) return modules_[i].handle;
-      }
+      if (platform::ModuleHandle known = KnownLocked(path)) return known;
     }
     // Loaded outside the lock: loading runs the module's initialisers.
     platform::ModuleHandle handle = platform::LoadModule(path, error);
     if (handle == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ < kMaxModules && !Known(path)) {
+    if (count_ < kMaxModules && KnownLocked(path) == nullptr) {
       CopyString(modules_[count_].path, kMaxPathBuffer, path);
       modules_[count_].handle = handle;
       ++count_;
@@ -46,8 +44,8 @@ class LoadedFactoryModules {
 
   void RememberFound(const char* name, platform::ModuleHandle handle) {
     std::lock_guard<std::mutex> lock(mutex_);
-    CopyString(last_name_, kMaxPathBuffer, name);
-    last_found_ = handle;
+    // A name too long to keep is not remembered: its lookups stay current.
+    last_found_ = CopyString(last_name_, kMaxPathBuffer, name) == 1 ? handle : nullptr;
   }
 
  private:
@@ -55,11 +53,11 @@ class LoadedFactoryModules {
   // loaded each time, as without any keeping.
   static constexpr int kMaxModules = 8;
 
-  bool Known(const char* path) const {
+  platform::ModuleHandle KnownLocked(const char* path) const {
     for (int i = 0; i < count_; ++i) {
-      if (strcmp(modules_[i].path, path) == 0) return true;
+      if (strcmp(modules_[i].path, path) == 0) return modules_[i].handle;
     }
-    return false;
+    return nullptr;
   }
 
   struct Module {
