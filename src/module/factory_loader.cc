@@ -30,9 +30,31 @@ class LoadedFactoryModules {
     if (count_ < kMaxModules && KnownLocked(path) == nullptr) {
       CopyString(modules_[count_].path, kMaxPathBuffer, path);
       modules_[count_].handle = handle;
+      modules_[count_].create = nullptr;
       ++count_;
     }
     return handle;
+  }
+
+  // The CreateComponent export of module: kept for a module of the table,
+  // which stays loaded, so its export stays where it is; looked up anew for
+  // any other module.
+  OrvakCreateComponentFn CreateFunction(platform::ModuleHandle module) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int i = 0; i < count_; ++i) {
+        if (modules_[i].handle == module && modules_[i].create != nullptr) {
+          return modules_[i].create;
+        }
+      }
+    }
+    auto create =
+        reinterpret_cast<OrvakCreateComponentFn>(platform::FindSymbol(module, "CreateComponent"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < count_; ++i) {
+      if (modules_[i].handle == module) modules_[i].create = create;
+    }
+    return create;
   }
 
   // The module that the last successful current lookup under name found,
@@ -63,6 +85,7 @@ class LoadedFactoryModules {
   struct Module {
     char path[kMaxPathBuffer];
     platform::ModuleHandle handle;
+    OrvakCreateComponentFn create;  // null until first asked for
   };
 
   std::mutex mutex_;
@@ -127,6 +150,10 @@ platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* f
   return handle;
 }
 
+OrvakCreateComponentFn FactoryCreateFunction(platform::ModuleHandle module) {
+  return module != nullptr ? LoadedFactories().CreateFunction(module) : nullptr;
+}
+
 IComponentFactory* LoadComponentFactory(const char* name, FactoryLookup lookup) {
   FactoryLoadFailure failure;
   platform::ModuleHandle handle = LoadFactoryModule(name, &failure, lookup);
@@ -135,8 +162,7 @@ IComponentFactory* LoadComponentFactory(const char* name, FactoryLookup lookup) 
     ReportLoadFailure(failure);
     return nullptr;
   }
-  auto create_component =
-      reinterpret_cast<OrvakCreateComponentFn>(platform::FindSymbol(handle, "CreateComponent"));
+  OrvakCreateComponentFn create_component = FactoryCreateFunction(handle);
   if (create_component == nullptr) {
     DebugPrintBounded("[Orvak_Error] Can't find CreateComponent().\n");
     DebugPrintBounded("[Orvak_Error] Create ComponentFactory in OrvFact.dll Fail\n");

@@ -6,6 +6,7 @@
 
 #include "base/limits.h"
 #include "orvak/component.h"
+#include "orvak/exports.h"
 #include "orvak/factory.h"
 #include "platform/module_loader.h"
 
@@ -47,6 +48,11 @@ enum class FactoryLookup {
 // says what was tried and why it failed.
 platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* failure = nullptr,
                                          FactoryLookup lookup = FactoryLookup::kCurrent);
+
+// The CreateComponent export of module (null when it has none or module is
+// null). Kept for a module that this module loaded, which it never unloads;
+// looked up each time for any other module, which its loader may unload.
+OrvakCreateComponentFn FactoryCreateFunction(platform::ModuleHandle module);
 
 // The component factory of that module (its CreateComponent(361, 0)), or
 // null after the failure messages. The factory is never released.
