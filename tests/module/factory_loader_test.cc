@@ -170,5 +170,24 @@ TEST_F(FactoryLoaderTest, TheLastFoundModuleNeedsNoConfiguration) {
   EXPECT_EQ(std::string(failure.path), dir_.File(""));
 }
 
+// The export is the module's own, whether this module loaded the module
+// (and keeps what it found) or somebody else did.
+TEST_F(FactoryLoaderTest, CreateFunctionIsTheModulesExport) {
+  const auto export_of = [](platform::ModuleHandle module) {
+    return reinterpret_cast<OrvakCreateComponentFn>(
+        platform::FindSymbol(module, "CreateComponent"));
+  };
+  const std::string config = DoubleConfig();
+  platform::ModuleHandle loaded_here = LoadFactoryModule(config.c_str());
+  ASSERT_NE(loaded_here, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(FactoryCreateFunction(loaded_here), export_of(loaded_here));
+  }
+  platform::ModuleHandle plain = platform::LoadModule(testing::TestModulePath("NoExport").c_str());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(FactoryCreateFunction(plain), nullptr);
+  EXPECT_EQ(FactoryCreateFunction(nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace orvak
