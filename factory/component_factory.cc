@@ -5,14 +5,14 @@
 #include <new>
 #include <string>
 
+#include "base/bounded_string.h"
+#include "base/config_chain.h"
+#include "base/debug_print.h"
 #include "factory/crypt_service.h"
 #include "factory/factory_config.h"
 #include "factory/hash_service.h"
 #include "factory/memory_service.h"
 #include "factory/registry_service.h"
-#include "base/bounded_string.h"
-#include "base/config_chain.h"
-#include "base/debug_print.h"
 #include "orvak/exports.h"
 #include "platform/module_loader.h"
 
@@ -51,10 +51,10 @@ IComponent* ComponentFactory::CreateInstance(uint32_t componentId, const char* r
 IComponent* ComponentFactory::CreateRegistryService(const char* registry_path) {
   // Without a store file the Linux store refuses every key; Windows needs
   // none. Either way the service itself exists.
-  char config_file[kMaxPathBuffer] = {};
   char store_file[kMaxPathBuffer] = {};
-  if (ResolveConfigFile(registry_path, config_file, sizeof(config_file))) {
-    ResolveConfiguredFile(config_file, kRegistrySection, kRegistryFileKey, store_file,
+  const Configuration config(registry_path);
+  if (config.resolved()) {
+    ResolveConfiguredFile(config.file(), kRegistrySection, kRegistryFileKey, store_file,
                           sizeof(store_file));
   }
   try {
@@ -66,8 +66,8 @@ IComponent* ComponentFactory::CreateRegistryService(const char* registry_path) {
 
 IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
                                                   const char* registry_path) {
-  char config_file[kMaxPathBuffer] = {};
-  if (!ResolveConfigFile(registry_path, config_file, sizeof(config_file))) {
+  const Configuration config(registry_path);
+  if (!config.resolved()) {
     DebugPrint("OrvFact[Error]: cannot resolve the configuration \"%s\" for component %u\n",
                registry_path != nullptr ? registry_path : "", component_id);
     return nullptr;
@@ -75,11 +75,11 @@ IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
   char section[16];
   snprintf(section, sizeof(section), "%u", component_id);
   char entry[kMaxPathBuffer] = {};
-  ReadTrimmedValue(config_file, section, "DLL", entry, sizeof(entry));
+  config.file().ReadTrimmedValue(section, "DLL", entry, sizeof(entry));
   char module_path[kMaxPathBuffer] = {};
   if (entry[0] == '\0' ||
-      !ResolveModulePath(config_file, section, module_path, sizeof(module_path))) {
-    DebugPrint("OrvFact[Error]: no module for component %u in %s\n", component_id, config_file);
+      !config.file().ResolveModulePath(section, module_path, sizeof(module_path))) {
+    DebugPrint("OrvFact[Error]: no module for component %u in %s\n", component_id, config.path());
     return nullptr;
   }
 
@@ -111,9 +111,9 @@ int32_t ComponentFactory::GetLogSettings(const char* registryPath, uint32_t comp
   if (debugLevels == nullptr || fileLevels == nullptr || record == nullptr) return 0;
   *debugLevels = 0;
   *fileLevels = 0;
-  char config_file[kMaxPathBuffer] = {};
-  if (!ResolveConfigFile(registryPath, config_file, sizeof(config_file))) return 0;
-  log_settings_.Read(config_file, componentId, debugLevels, fileLevels, record);
+  const Configuration config(registryPath);
+  if (!config.resolved()) return 0;
+  log_settings_.Read(config.file(), componentId, debugLevels, fileLevels, record);
   return 1;
 }
 
@@ -134,9 +134,9 @@ int32_t ComponentFactory::UnloadUnusedModules() {
 
 int32_t ComponentFactory::GetConfigFile(const char* registryPath, char* buffer, int32_t capacity) {
   if (buffer == nullptr || capacity <= 0) return 0;
-  char config_file[kMaxPathBuffer] = {};
-  if (!ResolveConfigFile(registryPath, config_file, sizeof(config_file))) return 0;
-  return CopyString(buffer, capacity, config_file);
+  const Configuration config(registryPath);
+  if (!config.resolved()) return 0;
+  return CopyString(buffer, capacity, config.path());
 }
 
 int32_t ComponentFactory::Reserved9() { return 0; }

@@ -2,8 +2,8 @@
 // (memory 3, encryption 64, hash 65, registry 991) and every other
 // component through the module that the configuration names for its ID.
 //
-// Configuration: the file that registryPath resolves to (module/
-// config_chain.h: ResolveConfigFile), section "<ID>", key "DLL", resolved
+// Configuration: the file that registryPath resolves to (base/
+// config_chain.h: Configuration), section "<ID>", key "DLL", resolved
 // exactly as the component module resolves the factory's own entry
 // (ResolveModulePath: "NotUseDefaultDllPath", "DefaultValue" "DllPath").
 // The module's CreateComponent is called with (ID, 361), so the component

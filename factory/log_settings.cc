@@ -3,11 +3,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <charconv>
 #include <new>
 
-#include "factory/factory_config.h"
-#include "base/config_chain.h"
+#include "base/bounded_string.h"
 #include "base/debug_print.h"
+#include "factory/factory_config.h"
 #include "platform/append_file.h"
 #include "platform/file.h"
 
@@ -15,6 +16,9 @@ namespace orvak::fact {
 namespace {
 
 constexpr char kLogSection[] = "Log";
+constexpr char kComponentSectionPrefix[] = "Log.";
+// Components whose answers are kept per snapshot.
+constexpr size_t kMaxAnswers = 32;
 constexpr char kDebugLevelsKey[] = "DebugLevels";
 constexpr char kFileLevelsKey[] = "FileLevels";
 constexpr char kFileKey[] = "File";
@@ -28,9 +32,9 @@ int HexDigitValue(char c) {
 
 // A mask from section/key; a value that is there but is no mask is
 // reported and left out, so it cannot switch on levels by accident.
-bool ReadMask(const char* config_file, const char* section, const char* key, uint32_t* mask) {
+bool ReadMask(const ConfigFile& config, const char* section, const char* key, uint32_t* mask) {
   char value[64] = {};
-  if (!ReadTrimmedValue(config_file, section, key, value, sizeof(value))) {
+  if (!config.ReadTrimmedValue(section, key, value, sizeof(value))) {
     DebugPrint("OrvFact[Error]: [%s] %s is too long for a level mask\n", section, key);
     return false;
   }
@@ -67,23 +71,58 @@ LogSettings::~LogSettings() {
   for (const auto& log : logs_) platform::CloseFileHandle(log->record.file);
 }
 
-void LogSettings::Read(const char* config_file, uint32_t component_id, uint32_t* debug_levels,
-                       uint32_t* file_levels, SharedLogFile** record) {
-  uint32_t debug = 0;
-  uint32_t file = 0;
-  ReadMask(config_file, kLogSection, kDebugLevelsKey, &debug);
-  ReadMask(config_file, kLogSection, kFileLevelsKey, &file);
+LogSettings::Answer LogSettings::ReadAnswer(const ConfigFile& config, uint32_t component_id) {
+  Answer answer{config, component_id, 0, 0, std::string()};
+  ReadMask(config, kLogSection, kDebugLevelsKey, &answer.debug_levels);
+  ReadMask(config, kLogSection, kFileLevelsKey, &answer.file_levels);
   char component_section[32];
-  snprintf(component_section, sizeof(component_section), "%s.%u", kLogSection, component_id);
-  ReadMask(config_file, component_section, kDebugLevelsKey, &debug);
-  ReadMask(config_file, component_section, kFileLevelsKey, &file);
-  *debug_levels = debug;
-  *file_levels = file;
-
+  constexpr size_t kPrefixLength = sizeof(kComponentSectionPrefix) - 1;
+  memcpy(component_section, kComponentSectionPrefix, kPrefixLength);
+  const std::to_chars_result end =
+      std::to_chars(component_section + kPrefixLength,
+                    component_section + sizeof(component_section) - 1, component_id);
+  *end.ptr = '\0';
+  ReadMask(config, component_section, kDebugLevelsKey, &answer.debug_levels);
+  ReadMask(config, component_section, kFileLevelsKey, &answer.file_levels);
   char path[kMaxPathBuffer] = {};
-  *record = ResolveConfiguredFile(config_file, kLogSection, kFileKey, path, sizeof(path))
-                ? RecordFor(path)
-                : nullptr;
+  if (ResolveConfiguredFile(config, kLogSection, kFileKey, path, sizeof(path))) {
+    answer.log_file = path;
+  }
+  return answer;
+}
+
+void LogSettings::Read(const ConfigFile& config, uint32_t component_id, uint32_t* debug_levels,
+                       uint32_t* file_levels, SharedLogFile** record) {
+  char log_file[kMaxPathBuffer] = {};
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> guard(answers_mutex_);
+    for (const Answer& answer : answers_) {
+      if (answer.component_id != component_id || !answer.config.SameSnapshot(config)) continue;
+      *debug_levels = answer.debug_levels;
+      *file_levels = answer.file_levels;
+      CopyString(log_file, sizeof(log_file), answer.log_file.c_str());
+      known = true;
+      break;
+    }
+  }
+  if (!known) {
+    try {
+      Answer answer = ReadAnswer(config, component_id);
+      *debug_levels = answer.debug_levels;
+      *file_levels = answer.file_levels;
+      CopyString(log_file, sizeof(log_file), answer.log_file.c_str());
+      std::lock_guard<std::mutex> guard(answers_mutex_);
+      if (!answers_.empty() && !answers_.front().config.SameSnapshot(config)) answers_.clear();
+      if (answers_.size() < kMaxAnswers) answers_.push_back(std::move(answer));
+    } catch (const std::bad_alloc&) {
+      // Without memory for the answer the component gets what was read, or
+      // nothing: no exception leaves a slot.
+    }
+  }
+  // The file is opened here each time until it opens: its directory may
+  // appear later.
+  *record = log_file[0] != '\0' ? RecordFor(log_file) : nullptr;
 }
 
 SharedLogFile* LogSettings::RecordFor(const char* path) {

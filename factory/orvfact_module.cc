@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "base/config_chain.h"
 #include "factory/component_factory.h"
 #include "orvak/exports.h"
 #include "orvak/ids.h"
@@ -31,6 +32,7 @@ void OnModuleDetach() {
   g_factory = nullptr;
   if (factory != nullptr) factory->memory_ledger().ReportLeaks();
   platform::DropProfileCache();
+  DropConfigSnapshots();
 }
 
 }  // namespace orvak

@@ -2,16 +2,21 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/bounded_string.h"
-#include "base/limits.h"
+#include "platform/file_version.h"
 #include "platform/path_rules.h"
 #include "platform/process.h"
-#include "platform/profile.h"
+#include "platform/profile_snapshot.h"
 
 namespace orvak {
 namespace {
@@ -21,18 +26,34 @@ constexpr char kDefaultConfigName[] = "Orvak.ini";
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
-// Reads a profile value into a buffer of `capacity` bytes (at most
-// kValueBuffer). False when the value does not fit: a cut path must never be
-// used as if it were whole.
-bool ReadWholeValue(const char* file, const char* section, const char* key,
-                    const char* default_value, char* out, int32_t capacity) {
-  char value[kValueBuffer + 1] = {};
-  const int32_t length =
-      platform::ReadProfileString(section, key, default_value, value, capacity + 1, file);
-  if (length > capacity - 1) return false;
-  memcpy(out, value, static_cast<size_t>(length) + 1);
+bool IsBlankView(std::string_view text) {
+  for (char c : text) {
+    if (!IsBlankChar(c)) return false;
+  }
   return true;
 }
+
+// TrimBlanks of a text that need not be terminated; out is valid.
+void TrimInto(std::string_view source, char* out, int32_t capacity) {
+  out[0] = '\0';
+  size_t first = 0;
+  while (first < source.size() && IsBlankChar(source[first])) ++first;
+  if (first == source.size()) return;
+  size_t last = source.size() - 1;
+  while (IsBlankChar(source[last])) --last;
+  const size_t count = last - first + 1;
+  if (count < static_cast<size_t>(capacity)) {
+    CopyChars(out, capacity, source.data() + first, static_cast<int32_t>(count));
+  }
+}
+
+// A snapshot of a file whose change time lies less than this far back is not
+// kept: file times advance in ticks of a few milliseconds, and a second
+// change in the same tick that keeps the size would keep the whole version.
+constexpr int64_t kSettleMs = 50;
+// Files whose snapshots are kept; a lookup beyond them reads the file as it
+// would without any keeping.
+constexpr size_t kMaxKeptFiles = 16;
 
 // JoinWithFileDirectory that reports a piece it had to leave out.
 int32_t JoinWhole(const char* file, const char* name, char* out, int32_t capacity) {
@@ -49,15 +70,124 @@ int32_t JoinWhole(const char* file, const char* name, char* out, int32_t capacit
 int32_t JoinExecutableDirectory(const char* name, char* out) {
   const char* directory = ExecutableDirectory();
   if (directory[0] == '\0') return 0;
-  return BoundedFormat(out, kMaxPathBuffer - 1, kMaxPathBuffer - 1, platform::kJoinFormat,
-                       directory, name) >= 0
-             ? 1
-             : 0;
+  const size_t directory_length = strlen(directory);
+  const size_t name_length = strlen(name);
+  if (directory_length + 1 + name_length > kMaxPathBuffer - 2) return 0;
+  memcpy(out, directory, directory_length);
+  out[directory_length] = platform::kPathSeparator;
+  memcpy(out + directory_length + 1, name, name_length + 1);
+  return 1;
 }
 
 std::mutex g_executable_directory_mutex;
 std::atomic<bool> g_executable_directory_ready{false};
 char g_executable_directory[kMaxPathBuffer];
+
+// The snapshots kept between lookups. Never destroyed: a host's own static
+// destructors may still release a component, and so look a configuration
+// up, after this module's static objects are gone. The module empties it at
+// detach instead (DropConfigSnapshots).
+class KeptSnapshots {
+ public:
+  // The snapshot of path as it is now: the kept one when a look at the file
+  // finds its version unchanged, else a new one (kept when it has settled).
+  std::shared_ptr<const platform::ProfileSnapshot> Current(const char* path);
+  void Clear();
+
+ private:
+  void Keep(const std::shared_ptr<const platform::ProfileSnapshot>& snapshot);
+
+  std::mutex mutex_;
+  // Most recently used first.
+  std::vector<std::shared_ptr<const platform::ProfileSnapshot>> snapshots_;
+};
+
+KeptSnapshots& Kept() {
+  alignas(KeptSnapshots) static unsigned char storage[sizeof(KeptSnapshots)];
+  static KeptSnapshots* const kept = new (storage) KeptSnapshots();
+  return *kept;
+}
+
+std::shared_ptr<const platform::ProfileSnapshot> KeptSnapshots::Current(const char* path) {
+  const platform::FileVersion version = platform::GetFileVersion(path);
+  try {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = snapshots_.begin(); it != snapshots_.end(); ++it) {
+        if ((*it)->path() != path) continue;
+        if ((*it)->version() != version) break;
+        std::rotate(snapshots_.begin(), it, it + 1);
+        return snapshots_.front();
+      }
+    }
+    // The time is taken before the file is read, so a change made after
+    // the read can never count as settled.
+    const int64_t now = platform::FileClockNow();
+    std::shared_ptr<const platform::ProfileSnapshot> current = platform::TakeProfileSnapshot(path);
+    // A missing file has no times; its creation gives another version.
+    const platform::FileVersion& taken = current->version();
+    if (current->whole() && (!taken.exists || platform::ChangedBefore(taken, now, kSettleMs))) {
+      Keep(current);
+    }
+    return current;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // read without keeping anything
+  }
+}
+
+void KeptSnapshots::Keep(const std::shared_ptr<const platform::ProfileSnapshot>& snapshot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  snapshots_.erase(
+      std::remove_if(snapshots_.begin(), snapshots_.end(),
+                     [&](const auto& kept) { return kept->path() == snapshot->path(); }),
+      snapshots_.end());
+  if (snapshots_.size() == kMaxKeptFiles) snapshots_.pop_back();
+  snapshots_.insert(snapshots_.begin(), snapshot);
+}
+
+void KeptSnapshots::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  snapshots_.clear();
+  snapshots_.shrink_to_fit();
+}
+
+// Follows the redirects from file into out (see FollowRedirect). When the
+// chain ends at a file whose version it looked at, *last receives that
+// file; otherwise *last is left empty.
+int32_t WalkRedirects(const char* file, char* out, int32_t capacity,
+                      std::optional<ConfigFile>* last) {
+  if (file == nullptr) return 0;
+  // Only absolute redirects continue the chain; each file may appear once,
+  // so a file redirecting to itself or two files to each other end as a
+  // failure, as does a chain deeper than kMaxRedirects.
+  char chain[kMaxRedirects + 1][kMaxPathBuffer];
+  if (CopyString(chain[0], kMaxPathBuffer, file) != 1) return 0;
+  for (int depth = 0; depth <= kMaxRedirects; ++depth) {
+    const char* current = chain[depth];
+    const ConfigFile config(current);
+    char target[kMaxPathBuffer] = {};
+    if (!config.ReadWholeValue("Redirect", "Path", "", target, kMaxPathBuffer)) return 0;
+    if (IsBlankText(target)) {
+      *last = config;
+      return CopyString(out, capacity, current);
+    }
+    if (IsRelativePath(target)) return JoinWhole(current, target, out, capacity);
+    for (int seen = 0; seen <= depth; ++seen) {
+      if (strcmp(chain[seen], target) == 0) return 0;
+    }
+    if (depth == kMaxRedirects) break;
+    memcpy(chain[depth + 1], target, sizeof(target));
+  }
+  return 0;
+}
+
+// The file a configuration name starts its chain at, into start (a
+// 260-byte buffer). 0 when it cannot be named whole.
+int32_t StartFile(const char* name, char* start) {
+  if (name == nullptr || name[0] == '\0') return JoinExecutableDirectory(kDefaultConfigName, start);
+  if (IsRelativePath(name)) return JoinExecutableDirectory(name, start);
+  return CopyString(start, kMaxPathBuffer, name);
+}
 
 }  // namespace
 
@@ -81,36 +211,11 @@ const char* ExecutableDirectory() {
 
 int32_t IsRelativePath(const char* path) { return platform::IsAbsolutePath(path) ? 0 : 1; }
 
-int32_t IsBlankText(const char* text) {
-  if (text == nullptr) return 1;
-  for (; *text != '\0'; ++text) {
-    if (!IsBlankChar(*text)) return 0;
-  }
-  return 1;
-}
+int32_t IsBlankText(const char* text) { return text == nullptr || IsBlankView(text) ? 1 : 0; }
 
 void TrimBlanks(const char* source, char* out, int32_t capacity) {
   if (out == nullptr || capacity <= 0) return;
-  out[0] = '\0';
-  if (source == nullptr) return;
-  const char* first = source;
-  while (IsBlankChar(*first)) ++first;
-  if (*first == '\0') return;
-  const char* last = first + strlen(first) - 1;
-  while (IsBlankChar(*last)) --last;
-  const int64_t count = last - first + 1;
-  if (count < capacity) CopyChars(out, capacity, first, static_cast<int32_t>(count));
-}
-
-int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,
-                         int32_t capacity) {
-  if (out == nullptr || capacity <= 0) return 0;
-  out[0] = '\0';
-  if (config_file == nullptr || section == nullptr || key == nullptr) return 0;
-  char raw[kValueBuffer] = {};
-  if (!ReadWholeValue(config_file, section, key, "", raw, kValueBuffer)) return 0;
-  TrimBlanks(raw, out, capacity);
-  return out[0] != '\0' || IsBlankText(raw) ? 1 : 0;
+  TrimInto(source != nullptr ? source : "", out, capacity);
 }
 
 int32_t JoinWithFileDirectory(const char* file, const char* name, char* out, int32_t capacity) {
@@ -129,56 +234,65 @@ int32_t JoinWithFileDirectory(const char* file, const char* name, char* out, int
   return 1;
 }
 
-int32_t FollowRedirect(const char* file, char* out, int32_t capacity) {
-  if (file == nullptr) return 0;
-  // Only absolute redirects continue the chain; each file may appear once,
-  // so a file redirecting to itself or two files to each other end as a
-  // failure, as does a chain deeper than kMaxRedirects.
-  std::vector<std::string> visited;
-  std::string current = file;
-  for (int depth = 0; depth <= kMaxRedirects; ++depth) {
-    visited.push_back(current);
-    char target[kMaxPathBuffer] = {};
-    if (!ReadWholeValue(current.c_str(), "Redirect", "Path", "", target, kMaxPathBuffer)) return 0;
-    if (IsBlankText(target)) return CopyString(out, capacity, current.c_str());
-    if (IsRelativePath(target)) return JoinWhole(current.c_str(), target, out, capacity);
-    for (const std::string& seen : visited) {
-      if (seen == target) return 0;
-    }
-    current = target;
-  }
-  return 0;
+ConfigFile::ConfigFile(const char* path)
+    : snapshot_(path != nullptr ? Kept().Current(path) : nullptr) {}
+
+const char* ConfigFile::path() const {
+  return snapshot_ != nullptr ? snapshot_->path().c_str() : "";
 }
 
-int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity) {
-  char start[kMaxPathBuffer] = {};
-  if (name == nullptr || name[0] == '\0') {
-    if (!JoinExecutableDirectory(kDefaultConfigName, start)) return 0;
-    return FollowRedirect(start, out, capacity);
+std::string_view ConfigFile::Value(const char* section, const char* key, const char* default_value,
+                                   std::string* scratch) const {
+  if (snapshot_ == nullptr || section == nullptr || key == nullptr || default_value == nullptr) {
+    return std::string_view();
   }
-  if (IsRelativePath(name)) {
-    if (!JoinExecutableDirectory(name, start)) return 0;
-    return FollowRedirect(start, out, capacity);
+  try {
+    return snapshot_->Value(section, key, default_value, scratch);
+  } catch (const std::bad_alloc&) {
+    return std::string_view();  // as a file that cannot be read gives, but without its default
   }
-  return FollowRedirect(name, out, capacity);
 }
 
-int32_t ResolveModulePath(const char* config_file, const char* section, char* out,
-                          int32_t capacity) {
-  if (config_file == nullptr || section == nullptr) return 0;
+bool ConfigFile::ReadWholeValue(const char* section, const char* key, const char* default_value,
+                                char* out, int32_t capacity) const {
+  if (out == nullptr || capacity <= 0 || capacity > kValueBuffer) return false;
+  std::string scratch;
+  const std::string_view value = Value(section, key, default_value, &scratch);
+  // A cut path must never be used as if it were whole.
+  if (value.size() > static_cast<size_t>(capacity) - 1) return false;
+  memcpy(out, value.data(), value.size());
+  out[value.size()] = '\0';
+  return true;
+}
+
+int32_t ConfigFile::ReadTrimmedValue(const char* section, const char* key, char* out,
+                                     int32_t capacity) const {
+  if (out == nullptr || capacity <= 0) return 0;
+  out[0] = '\0';
+  if (section == nullptr || key == nullptr) return 0;
+  std::string scratch;
+  const std::string_view value = Value(section, key, "", &scratch);
+  if (value.size() > static_cast<size_t>(kValueBuffer) - 1) return 0;
+  TrimInto(value, out, capacity);
+  return out[0] != '\0' || IsBlankView(value) ? 1 : 0;
+}
+
+int32_t ConfigFile::ResolveModulePath(const char* section, char* out, int32_t capacity) const {
+  if (snapshot_ == nullptr || section == nullptr) return 0;
+  const char* config_file = path();
   char entry[kMaxPathBuffer] = {};
-  if (!ReadTrimmedValue(config_file, section, "DLL", entry, kMaxPathBuffer)) return 0;
+  if (!ReadTrimmedValue(section, "DLL", entry, kMaxPathBuffer)) return 0;
   if (!IsRelativePath(entry)) return CopyString(out, capacity, entry);
 
-  char flag_raw[kValueBuffer] = {};
-  platform::ReadProfileString(section, "NotUseDefaultDllPath", "0", flag_raw, kValueBuffer,
-                              config_file);
+  char flag_raw[kValueBuffer];
+  flag_raw[0] = '\0';
+  ReadWholeValue(section, "NotUseDefaultDllPath", "0", flag_raw, kValueBuffer);
   char flag[10] = {};
   TrimBlanks(flag_raw, flag, sizeof(flag));
   if (flag[0] == '1') return JoinWhole(config_file, entry, out, capacity);
 
   char base[kMaxPathBuffer] = {};
-  if (!ReadWholeValue(config_file, "DefaultValue", "DllPath", "", base, kMaxPathBuffer)) return 0;
+  if (!ReadWholeValue("DefaultValue", "DllPath", "", base, kMaxPathBuffer)) return 0;
   char candidate[kMaxPathBuffer] = {};
   if (IsBlankText(base)) {
     CopyString(candidate, kMaxPathBuffer, entry);
@@ -193,5 +307,47 @@ int32_t ResolveModulePath(const char* config_file, const char* section, char* ou
   if (!IsRelativePath(candidate)) return CopyString(out, capacity, candidate);
   return JoinWhole(config_file, candidate, out, capacity);
 }
+
+Configuration::Configuration(const char* name) : file_(nullptr) {
+  char start[kMaxPathBuffer] = {};
+  if (!StartFile(name, start)) return;
+  std::optional<ConfigFile> last;
+  if (!WalkRedirects(start, path_, kMaxPathBuffer, &last)) {
+    path_[0] = '\0';
+    return;
+  }
+  resolved_ = true;
+  // A chain that ends at a relative redirect names a file it has not looked
+  // at yet.
+  file_ = last ? *last : ConfigFile(path_);
+}
+
+int32_t FollowRedirect(const char* file, char* out, int32_t capacity) {
+  std::optional<ConfigFile> last;
+  return WalkRedirects(file, out, capacity, &last);
+}
+
+int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity) {
+  char start[kMaxPathBuffer] = {};
+  if (!StartFile(name, start)) return 0;
+  std::optional<ConfigFile> last;
+  return WalkRedirects(start, out, capacity, &last);
+}
+
+int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,
+                         int32_t capacity) {
+  if (out == nullptr || capacity <= 0) return 0;
+  out[0] = '\0';
+  if (config_file == nullptr) return 0;
+  return ConfigFile(config_file).ReadTrimmedValue(section, key, out, capacity);
+}
+
+int32_t ResolveModulePath(const char* config_file, const char* section, char* out,
+                          int32_t capacity) {
+  if (config_file == nullptr || section == nullptr) return 0;
+  return ConfigFile(config_file).ResolveModulePath(section, out, capacity);
+}
+
+void DropConfigSnapshots() { Kept().Clear(); }
 
 }  // namespace orvak

@@ -7,12 +7,29 @@
 // here is held in a 260-byte buffer; a path that had to be cut to fit is
 // never returned as if it were whole: the functions that resolve report it.
 //
-// Thread safety: re-entrant; ExecutableDirectory fills its cache once (two
-// threads filling it at once write the same text).
+// What is read from a configuration file is kept as a snapshot of the file
+// (platform/profile_snapshot.h) with its version (platform/file_version.h:
+// identity, size, write and change time) and used again while a look at the
+// file finds that version unchanged, so a lookup costs one look per file of
+// its chain and reads nothing more. Any change of a file (a rewrite, a
+// rename over it, its creation or removal, a write time set back) is seen by
+// the next lookup after it. A file that changed only moments ago is not
+// kept, since a second change within the same tick of the file clock could
+// keep its version.
+//
+// Thread safety: re-entrant; any thread may call these at once.
+// ExecutableDirectory fills its cache once.
 #ifndef ORVAK_BASE_CONFIG_CHAIN_H_
 #define ORVAK_BASE_CONFIG_CHAIN_H_
 
 #include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/limits.h"
+#include "platform/profile_snapshot.h"
 
 namespace orvak {
 
@@ -30,12 +47,6 @@ int32_t IsRelativePath(const char* path);
 // when it fits (capacity); out is empty otherwise, or when source is blank.
 void TrimBlanks(const char* source, char* out, int32_t capacity);
 
-// The value of section/key of config_file (at most 1023 characters) without
-// its leading and trailing spaces and tabs into out; "" when it is missing.
-// 0, with out empty, when the value does not fit: a cut value is never used.
-int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,
-                         int32_t capacity);
-
 // 1 when text is null, empty, or only spaces and tabs.
 int32_t IsBlankText(const char* text);
 
@@ -45,22 +56,89 @@ int32_t IsBlankText(const char* text);
 // capacity <= 0, else 1.
 int32_t JoinWithFileDirectory(const char* file, const char* name, char* out, int32_t capacity);
 
-// Resolves a configuration name (null or empty: Orvak.ini beside the
-// executable; relative: under the executable's directory) and follows its
-// redirects into out. Returns 1 when out holds a whole path, 0 when the chain
-// could not be resolved: a cut path, a redirect cycle or a chain deeper
-// than kMaxRedirects.
+// One configuration file as it is at the moment the object is made: one
+// look at the file, after which every value comes from that version (read
+// from the file the first time any reader asks for it).
+class ConfigFile {
+ public:
+  // Null path: no file; every value is missing.
+  explicit ConfigFile(const char* path);
+
+  // The file's name as given.
+  const char* path() const;
+
+  // True when both were made from the same kept look at the same version
+  // of one file, so whatever was derived from one holds for the other.
+  bool SameSnapshot(const ConfigFile& other) const {
+    return snapshot_ != nullptr && snapshot_ == other.snapshot_;
+  }
+
+  // The value of section/key (at most 1023 characters) without its leading
+  // and trailing spaces and tabs into out; "" when it is missing. 0, with
+  // out empty, when the value does not fit: a cut value is never used.
+  int32_t ReadTrimmedValue(const char* section, const char* key, char* out, int32_t capacity) const;
+
+  // The value of section/key as read into a buffer of capacity bytes (at
+  // most 1024), or default_value when it is missing. False, out untouched,
+  // when it does not fit whole.
+  bool ReadWholeValue(const char* section, const char* key, const char* default_value, char* out,
+                      int32_t capacity) const;
+
+  // The module path that section ("361" for the factory) key "DLL" names,
+  // resolved with "NotUseDefaultDllPath" and "DefaultValue" "DllPath".
+  // Returns 1 when out holds a whole path, 0 when a piece of it had to be cut
+  // (out is then not to be loaded).
+  int32_t ResolveModulePath(const char* section, char* out, int32_t capacity) const;
+
+ private:
+  // The value of section/key, default_value when missing, cut to 1024
+  // characters; the text stays valid while this object or *scratch lives.
+  std::string_view Value(const char* section, const char* key, const char* default_value,
+                         std::string* scratch) const;
+
+  std::shared_ptr<const platform::ProfileSnapshot> snapshot_;
+};
+
+// A configuration name (null or empty: Orvak.ini beside the executable;
+// relative: under the executable's directory) resolved through its
+// redirects to its configuration file, as the files are now.
+class Configuration {
+ public:
+  explicit Configuration(const char* name);
+
+  // False when the chain could not be resolved: a cut path, a redirect
+  // cycle or a chain deeper than kMaxRedirects.
+  bool resolved() const { return resolved_; }
+  // The configuration file ("" when not resolved) and its values.
+  const char* path() const { return path_; }
+  const ConfigFile& file() const { return file_; }
+
+ private:
+  bool resolved_ = false;
+  char path_[kMaxPathBuffer] = {};
+  ConfigFile file_;
+};
+
+// Resolves a configuration name and follows its redirects into out. Returns
+// 1 when out holds a whole path, 0 when the chain could not be resolved (see
+// Configuration::resolved).
 int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity);
 
 // Follows the "Redirect" "Path" entries from file. Same results.
 int32_t FollowRedirect(const char* file, char* out, int32_t capacity);
 
-// The module path that section ("361" for the factory) key "DLL" of
-// config_file names, resolved with "NotUseDefaultDllPath" and "DefaultValue"
-// "DllPath". Returns 1 when out holds a whole path, 0 when a piece of it had
-// to be cut (out is then not to be loaded).
+// ConfigFile(config_file).ReadTrimmedValue.
+int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,
+                         int32_t capacity);
+
+// ConfigFile(config_file).ResolveModulePath.
 int32_t ResolveModulePath(const char* config_file, const char* section, char* out,
                           int32_t capacity);
+
+// Forgets every kept snapshot. A module calls it at detach, so that
+// unloading it leaves no memory behind; lookups afterwards work and keep
+// snapshots again.
+void DropConfigSnapshots();
 
 }  // namespace orvak
 

@@ -6,6 +6,7 @@
 
 #include "base/limits.h"
 #include "orvak/component.h"
+#include "orvak/exports.h"
 #include "orvak/factory.h"
 #include "platform/module_loader.h"
 
@@ -28,27 +29,50 @@ struct FactoryLoadFailure {
   platform::ModuleLoadError error;
 };
 
+// How a lookup treats the configuration.
+enum class FactoryLookup {
+  // As the files are now: every change of the configuration chain is seen.
+  kCurrent,
+  // The module that the last successful current lookup under the same name
+  // found, without looking at any file again; a current lookup when there
+  // was none. For the unload request, which asks the factory this module's
+  // components have been served by.
+  kLastFound,
+};
+
 // The handle set by SetFactoryHandle, or the factory module that the
 // configuration named by name (null or empty: the default) resolves to,
-// loaded (one more reference, never dropped). Null on failure, when failure
-// (if given) says what was tried and why it failed.
-platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* failure = nullptr);
+// loaded. A module is loaded once per path and never unloaded by this
+// module, so a later lookup that resolves to the same path finds it without
+// asking the system loader again. Null on failure, when failure (if given)
+// says what was tried and why it failed.
+platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* failure = nullptr,
+                                         FactoryLookup lookup = FactoryLookup::kCurrent);
+
+// The CreateComponent export of module (null when it has none or module is
+// null). Kept for a module that this module loaded, which it never unloads;
+// looked up each time for any other module, which its loader may unload.
+OrvakCreateComponentFn FactoryCreateFunction(platform::ModuleHandle module);
 
 // The component factory of that module (its CreateComponent(361, 0)), or
 // null after the failure messages. The factory is never released.
-IComponentFactory* LoadComponentFactory(const char* name);
+IComponentFactory* LoadComponentFactory(const char* name,
+                                        FactoryLookup lookup = FactoryLookup::kCurrent);
 
 // Runs the whole factory lookup under registry_path and asks the factory for
 // component_id, whose auto-release flag is then set to auto_release. Null
 // when the factory or the component cannot be had; *factory receives the
-// factory (null when none was found). Every call looks the factory up again:
-// the factory module may have been handed over or reconfigured since.
+// factory (null when none was found). Every current lookup looks at the
+// configuration again: the factory module may have been handed over or
+// reconfigured since.
 IComponent* ObtainFromFactory(const char* registry_path, uint32_t component_id,
-                              int32_t auto_release, IComponentFactory** factory);
+                              int32_t auto_release, IComponentFactory** factory,
+                              FactoryLookup lookup = FactoryLookup::kCurrent);
 
 // The factory component (361) for the module's unload request: obtained
-// under the module's registry path with its auto-release flag set to 1, and
-// never released (the destructor leaves it alone).
+// under the module's registry path (FactoryLookup::kLastFound) with its
+// auto-release flag set to 1, and never released (the destructor leaves it
+// alone).
 class FactoryHolder {
  public:
   FactoryHolder();

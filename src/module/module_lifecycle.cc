@@ -1,4 +1,5 @@
 // Load, process attach and process detach of the module.
+#include "base/config_chain.h"
 #include "module/live_components.h"
 #include "module/module_state.h"
 #include "platform/module_entry.h"
@@ -14,6 +15,7 @@ void OnModuleAttach(platform::ModuleHandle self) {
 
 void OnModuleDetach() {
   platform::DropProfileCache();
+  DropConfigSnapshots();
   if (!ModuleLockReady()) return;
   ReportLeakedComponents();
   DestroyModuleLock();

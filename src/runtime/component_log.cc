@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/debug_print.h"
+#include "module/factory_loader.h"
 #include "module/module_state.h"
 #include "orvak/exports.h"
 #include "orvak/ids.h"
@@ -26,8 +27,7 @@ std::mutex g_own_file_lock;
 IComponentFactory* FindLoadedFactory() {
   platform::ModuleHandle module = platform::FindLoadedModule(platform::kFactoryModuleName);
   if (module == nullptr) return nullptr;
-  auto create_component =
-      reinterpret_cast<OrvakCreateComponentFn>(platform::FindSymbol(module, "CreateComponent"));
+  OrvakCreateComponentFn create_component = FactoryCreateFunction(module);
   if (create_component == nullptr) {
     platform::DebugOutput("Can't find CreateComponent() in OrvFact.dll or OrvFact.dll is missed\n");
     return nullptr;

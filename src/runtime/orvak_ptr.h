@@ -1,9 +1,9 @@
 // Holders of components that the component factory creates.
 //
 // A holder obtains one component through the factory of the factory module
-// (found and loaded anew on every construction) and owns it alone: it is
-// copied nowhere. Holders take no lock; each is used by one thread at a
-// time, while constructions on several threads may run at once.
+// (looked up on every construction, as the configuration is then) and owns
+// it alone: it is copied nowhere. Holders take no lock; each is used by one
+// thread at a time, while constructions on several threads may run at once.
 #ifndef ORVAK_RUNTIME_ORVAK_PTR_H_
 #define ORVAK_RUNTIME_ORVAK_PTR_H_
 

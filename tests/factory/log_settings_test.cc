@@ -2,8 +2,11 @@
 
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "factory/component_factory.h"
 #include "gtest/gtest.h"
@@ -154,6 +157,84 @@ TEST_F(GetLogSettingsTest, LogFileNamesAreRelativeToTheConfigurationFile) {
   ASSERT_NE(record, nullptr);
   platform::WriteToFile(record->file, "y", 1, &written);
   EXPECT_EQ(testing::ReadFileText(dir_.File("abs.log")), "y");
+}
+
+// Long enough that a file written before it counts as settled, so that
+// what the factory derives from it is kept.
+void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+
+// What is kept for a configuration holds only while the file is the same:
+// every change gives the next call the new masks and log file.
+TEST_F(GetLogSettingsTest, KeptAnswersFollowEveryChangeOfTheFile) {
+  std::string config = dir_.Write("Orvak.ini", "[Log]\nDebugLevels=1\nFileLevels=2\n");
+  WaitUntilSettled();
+  for (int i = 0; i < 2; ++i) {
+    Settings settings = Get(config, 178);
+    EXPECT_EQ(settings.debug, 1u);
+    EXPECT_EQ(settings.file, 2u);
+    EXPECT_EQ(settings.record, nullptr);
+  }
+  dir_.Write("Orvak.ini", "[Log]\nDebugLevels=3\nFileLevels=0\n");
+  Settings changed = Get(config, 178);
+  EXPECT_EQ(changed.debug, 3u);
+  EXPECT_EQ(changed.file, 0u);
+  WaitUntilSettled();
+  dir_.Write("Orvak.ini", "[Log]\nDebugLevels=2\nFileLevels=1\nFile=kept.log\n");
+  WaitUntilSettled();
+  Settings with_file = Get(config, 178);
+  EXPECT_EQ(with_file.debug, 2u);
+  EXPECT_EQ(with_file.file, 1u);
+  EXPECT_NE(with_file.record, nullptr);
+  EXPECT_EQ(Get(config, 178).record, with_file.record);
+  EXPECT_EQ(Get(config, 113).debug, 2u);
+}
+
+// A value that is no mask is reported once for each version of the file,
+// not at every creation.
+TEST_F(GetLogSettingsTest, AValueThatIsNoMaskIsReportedOncePerVersion) {
+  std::string config = dir_.Write("Orvak.ini", "[Log]\nDebugLevels=all\n");
+  WaitUntilSettled();
+  testing::DebugCapture capture;
+  Get(config, 113);
+  Get(config, 113);
+  EXPECT_EQ(capture.Messages().size(), 1u) << capture.Text();
+  dir_.Write("Orvak.ini", "[Log]\nDebugLevels=any\n");
+  WaitUntilSettled();
+  Get(config, 113);
+  Get(config, 113);
+  EXPECT_EQ(capture.Messages().size(), 2u) << capture.Text();
+}
+
+// Many threads ask while the file is replaced under them: each answer is
+// the whole answer of one version, never a mix.
+TEST(GetLogSettingsConcurrencyTest, AnswersWhileTheFileChanges) {
+  if (platform::kPathSeparator == '\\') GTEST_SKIP() << "Windows refuses renames over open files";
+  testing::TempDir dir;
+  ComponentFactory factory;
+  const std::string config = dir.Write("Orvak.ini", "[Log]\nDebugLevels=1\nFileLevels=1\n");
+  WaitUntilSettled();
+  std::vector<std::thread> threads;
+  std::vector<int> mixed(4, 0);
+  for (size_t t = 0; t < mixed.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        uint32_t debug = 0;
+        uint32_t file = 0;
+        SharedLogFile* record = nullptr;
+        factory.GetLogSettings(config.c_str(), 113 + static_cast<uint32_t>(t), &debug, &file,
+                               &record);
+        if (debug != file || (debug != 1 && debug != 2)) ++mixed[t];
+      }
+    });
+  }
+  for (int i = 0; i < 30; ++i) {
+    const char* levels = i % 2 == 0 ? "2" : "1";
+    const std::string next = dir.Write(
+        "next.ini", std::string("[Log]\nDebugLevels=") + levels + "\nFileLevels=" + levels + "\n");
+    std::filesystem::rename(next, config);
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int count : mixed) EXPECT_EQ(count, 0);
 }
 
 TEST_F(GetLogSettingsTest, NullOutPointersFailWithoutWriting) {

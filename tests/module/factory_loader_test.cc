@@ -1,6 +1,9 @@
 #include "module/factory_loader.h"
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -95,9 +98,9 @@ TEST_F(FactoryLoaderTest, CreateComponentReturningNullIsReported) {
   double_.SetFailures(kDoubleFailCreateComponent);
   DebugCapture capture;
   EXPECT_EQ(LoadComponentFactory(config.c_str()), nullptr);
-  EXPECT_EQ(capture.Text(),
-            std::string("[Orvak_Error] CreateComponent(ComponentId=361) return null.\n") +
-                kCreateFail);
+  EXPECT_EQ(
+      capture.Text(),
+      std::string("[Orvak_Error] CreateComponent(ComponentId=361) return null.\n") + kCreateFail);
 }
 
 TEST_F(FactoryLoaderTest, ModuleWithoutTheExportIsReported) {
@@ -116,10 +119,74 @@ TEST_F(FactoryLoaderTest, RedirectCycleFailsWithoutLoading) {
                              "\r\n[361]\r\nDLL=" + testing::FactoryDoublePath() + "\r\n");
   DebugCapture capture;
   EXPECT_EQ(LoadComponentFactory(self.c_str()), nullptr);
-  EXPECT_EQ(capture.Text(), std::string(kLoadFail) + "[Orvak_Error] No module path tried: " +
-                                "the configuration " + self +
-                                " leads to too long a path or a redirect cycle\n");
+  EXPECT_EQ(capture.Text(), std::string(kLoadFail) +
+                                "[Orvak_Error] No module path tried: " + "the configuration " +
+                                self + " leads to too long a path or a redirect cycle\n");
   EXPECT_EQ(double_.Count("CreateComponent 361 0"), 0);
+}
+
+// A configuration that lookups have read and kept: the next lookup after a
+// change of the factory entry loads what the entry names now.
+TEST_F(FactoryLoaderTest, AChangedFactoryEntryTakesEffectForTheNextLookup) {
+  const std::string config = DoubleConfig();
+  // Long enough that the lookups keep what they read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  ASSERT_NE(LoadComponentFactory(config.c_str()), nullptr);
+  ASSERT_NE(LoadComponentFactory(config.c_str()), nullptr);
+  EXPECT_EQ(double_.Count("CreateComponent 361 0"), 2);
+
+  const std::string plain = testing::TestModulePath("NoExport");
+  dir_.Write("Orvak.ini", "[361]\r\nDLL=" + plain + "\r\n");
+  DebugCapture capture;
+  EXPECT_EQ(LoadComponentFactory(config.c_str()), nullptr);
+  EXPECT_EQ(capture.Text(),
+            std::string("[Orvak_Error] Can't find CreateComponent().\n") + kCreateFail);
+  EXPECT_EQ(double_.Count("CreateComponent 361 0"), 2);
+
+  DoubleConfig();
+  ASSERT_NE(LoadComponentFactory(config.c_str()), nullptr);
+  EXPECT_EQ(double_.Count("CreateComponent 361 0"), 3);
+}
+
+// The unload request asks the factory module that the last lookup under the
+// same name found, without reading the configuration; a name that no lookup
+// found anything for is looked up as the files are.
+TEST_F(FactoryLoaderTest, TheLastFoundModuleNeedsNoConfiguration) {
+  const std::string config = DoubleConfig();
+  EXPECT_EQ(LoadFactoryModule(config.c_str()), double_.handle());
+  std::filesystem::remove(config);
+  EXPECT_EQ(LoadFactoryModule(config.c_str(), nullptr, FactoryLookup::kLastFound),
+            double_.handle());
+  ASSERT_NE(LoadComponentFactory(config.c_str(), FactoryLookup::kLastFound), nullptr);
+  EXPECT_EQ(double_.Count("CreateComponent 361 0"), 1);
+
+  // A current lookup reads the files: the configuration is gone.
+  FactoryLoadFailure failure;
+  EXPECT_EQ(LoadFactoryModule(config.c_str(), &failure), nullptr);
+  EXPECT_EQ(std::string(failure.path), dir_.File(""));
+
+  const std::string unknown = dir_.File("Never.ini");
+  EXPECT_EQ(LoadFactoryModule(unknown.c_str(), &failure, FactoryLookup::kLastFound), nullptr);
+  EXPECT_EQ(std::string(failure.path), dir_.File(""));
+}
+
+// The export is the module's own, whether this module loaded the module
+// (and keeps what it found) or somebody else did.
+TEST_F(FactoryLoaderTest, CreateFunctionIsTheModulesExport) {
+  const auto export_of = [](platform::ModuleHandle module) {
+    return reinterpret_cast<OrvakCreateComponentFn>(
+        platform::FindSymbol(module, "CreateComponent"));
+  };
+  const std::string config = DoubleConfig();
+  platform::ModuleHandle loaded_here = LoadFactoryModule(config.c_str());
+  ASSERT_NE(loaded_here, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(FactoryCreateFunction(loaded_here), export_of(loaded_here));
+  }
+  platform::ModuleHandle plain = platform::LoadModule(testing::TestModulePath("NoExport").c_str());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(FactoryCreateFunction(plain), nullptr);
+  EXPECT_EQ(FactoryCreateFunction(nullptr), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 //   platform_test_child messages    sends "one\n", "two", then a debug break
 //   platform_test_child threads     kThreads threads send kLines lines each
 //   platform_test_child own-handle  exits 0 when OwnModuleHandle() is found
+//   platform_test_child find-modules MODULE
+//       looks for a module that is not loaded, then loads MODULE and finds
+//       it by its file name; exits 0 when both answers are right
 #include <stdio.h>
 #include <string.h>
 
@@ -36,6 +39,19 @@ int SendFromThreads() {
   return 0;
 }
 
+int FindModules(const char* module_path) {
+  using orvak::platform::FindLoadedModule;
+  if (FindLoadedModule(orvak::testing::kChildMissingModule) != nullptr) return 4;
+  orvak::platform::ModuleHandle module = orvak::platform::LoadModule(module_path);
+  if (module == nullptr) return 5;
+  const char* file_name = strrchr(module_path, '/');
+  file_name = file_name != nullptr ? file_name + 1 : module_path;
+  for (int i = 0; i < 2; ++i) {
+    if (FindLoadedModule(file_name) != module) return 6;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +66,7 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "own-handle") == 0) {
     return orvak::platform::OwnModuleHandle() != nullptr ? 0 : 3;
   }
+  if (strcmp(mode, "find-modules") == 0 && argc > 2) return FindModules(argv[2]);
   fprintf(stderr, "unknown mode '%s'\n", mode);
   return 2;
 }

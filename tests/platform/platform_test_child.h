@@ -14,6 +14,9 @@ inline constexpr char kChildFile[] = ORVAK_TEST_CHILD_FILE;
 // What "messages" sends, in this order.
 inline constexpr char kChildMessages[] = "one\ntwo[debug break]\n";
 
+// The module "find-modules" looks for without loading it.
+inline constexpr char kChildMissingModule[] = "NotLoadedAnywhere.so";
+
 inline constexpr int kChildThreads = 4;
 inline constexpr int kChildLines = 200;
 

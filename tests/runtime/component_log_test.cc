@@ -56,6 +56,23 @@ TEST_F(ComponentLogTest, ConstructionAsksTheLoadedFactoryOnce) {
   EXPECT_EQ(log.settings().log_file, file_);
 }
 
+// Nothing of an earlier answer is kept: every construction asks the factory
+// once and takes what it says now.
+TEST_F(ComponentLogTest, EveryConstructionAsksAgain) {
+  const struct {
+    uint32_t debug_levels;
+    uint32_t file_levels;
+  } settings[] = {{2, 1}, {0, 0}, {3, 2}};
+  int asked = 0;
+  for (const auto& row : settings) {
+    double_.SetLogSettings(row.debug_levels, row.file_levels, nullptr);
+    ComponentLog log(ID_FILE_SYSTEM);
+    EXPECT_EQ(double_.Count("GetLogSettings  178"), ++asked);
+    EXPECT_EQ(log.settings().debug_levels, row.debug_levels);
+    EXPECT_EQ(log.settings().file_levels, row.file_levels);
+  }
+}
+
 TEST_F(ComponentLogTest, EachLevelGoesWhereItsMasksSay) {
   SharedLogFile record{lock_.native_handle(), OpenLogFile("earlier line\n")};
   double_.SetLogSettings(LOG_LEVEL_TRACE, LOG_LEVEL_ERROR, &record);
