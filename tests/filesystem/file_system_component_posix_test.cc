@@ -381,6 +381,27 @@ TEST_F(MountTest, TheTopItselfStays) {
       << "no trash made anywhere";
 }
 
+// A file system that has run out of room for the trash's info file: the
+// item stays where it is, and the result says so; it is never deleted for
+// good for want of a trash entry.
+TEST_F(MountTest, AFullFileSystemKeepsTheItem) {
+  const std::string item = Put(top_, "item.txt", "kept");
+  const std::string trash = top_ + "/.Trash-" + Uid();
+  fs::create_directories(trash + "/files");
+  fs::create_directories(trash + "/info");
+  // Every inode taken: no info file can be made.
+  ASSERT_EQ(mount(nullptr, top_.c_str(), nullptr, MS_REMOUNT, "size=8m,nr_inodes=16"), 0)
+      << strerror(errno);
+  for (int n = 0;; ++n) {
+    std::ofstream filler(top_ + "/filler" + std::to_string(n));
+    if (!filler) break;
+    ASSERT_LT(n, 64) << "the file system takes more files than it should";
+  }
+  EXPECT_EQ(fs_->DeleteToRecycleBin(item.c_str()), 0);
+  EXPECT_EQ(ReadFileText(item), "kept");
+  EXPECT_EQ(TreeOf(trash), (std::vector<std::string>{"files/", "info/"}));
+}
+
 // MovePath across file systems: a file is copied, then its source deleted;
 // a directory is not moved, and nothing of it is lost.
 TEST_F(MountTest, MoveAcrossFileSystems) {
