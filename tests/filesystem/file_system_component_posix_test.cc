@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "filesystem/component_fixture.h"
+#include "filesystem/posix_fixture.h"
 #include "filesystem/tree_fixture.h"
 #include "gtest/gtest.h"
 
@@ -31,47 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An environment variable set (or unset, for null) for the scope's
-// duration.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* current = getenv(name);
-    had_value_ = current != nullptr;
-    if (had_value_) saved_ = current;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (had_value_) {
-      setenv(name_, saved_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  bool had_value_ = false;
-  std::string saved_;
-};
-
 class LinuxComponentTest : public FileSystemComponentTest {};
-
-// The home trash of the test: XDG_DATA_HOME and HOME point into the test's
-// own directory, so the user's trash is never touched.
-class HomeTrashTest : public FileSystemComponentTest {
- protected:
-  std::string data_ = At("data");
-  std::string trash_ = data_ + "/Trash";
-  ScopedVariable data_home_{"XDG_DATA_HOME", data_.c_str()};
-  ScopedVariable home_{"HOME", At("home").c_str()};
-};
 
 std::string Uid() { return std::to_string(geteuid()); }
 

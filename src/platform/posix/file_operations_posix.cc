@@ -65,7 +65,10 @@ bool MovePath(const char* existing, const char* target) {
   const NativePath from(existing);
   const NativePath to(target);
   // "." and ".." name no item of their own.
-  if (!from.ok() || !to.ok() || from.ends_in_dot_part() || from.is_root()) return false;
+  if (!from.ok() || !to.ok() || from.ends_in_dot_part() || to.ends_in_dot_part() ||
+      from.is_root()) {
+    return false;
+  }
   struct stat source;
   struct stat destination;
   if (Call(Calls().lstat, from.c_str(), &source) != 0) return false;
@@ -80,7 +83,7 @@ bool CopyFileOver(const char* source, const char* target) {
   if (source == nullptr || target == nullptr) return false;
   const NativePath from(source);
   const NativePath to(target);
-  if (!from.ok() || !to.ok() || from.ends_in_dot_part()) return false;
+  if (!from.ok() || !to.ok() || from.ends_in_dot_part() || to.ends_in_dot_part()) return false;
   const CopyRules rules = {/*follow_source_link=*/true, ReadOnlyTarget::kRefuse,
                            /*replace=*/true};
   return CopyFileByPath(from.c_str(), to.c_str(), rules) == 0;
