@@ -359,3 +359,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellFaultTest, ::testing::ValuesIn(kCases),
 
 }  // namespace
 }  // namespace orvak::testing
+
+namespace orvak::testing {
+namespace {
+
+// A new name that something takes while the copy is on its way (the link
+// of the new file fails with EEXIST): the copy goes over it again, whole,
+// from the start of the source.
+TEST(CopyRaceTest, ANameTakenMeanwhileGetsTheWholeCopy) {
+  TempDir dir;
+  const std::string content(300000, 'c');
+  const std::string source = dir.Write("source.bin", content);
+  const std::string target = dir.File("target.bin");
+  platform::sys::FailSystemCall(0, 0);
+  ASSERT_TRUE(platform::CopyFileOver(source.c_str(), target.c_str()));
+  const int32_t calls = platform::sys::SystemCallsMade();
+  bool raced = false;
+  for (int32_t n = 1; n <= calls; ++n) {
+    fs::remove(target);
+    platform::sys::FailSystemCall(n, EEXIST);
+    const bool copied = platform::CopyFileOver(source.c_str(), target.c_str());
+    const std::string failed = platform::sys::FailedSystemCall();
+    platform::sys::FailSystemCall(0, 0);
+    if (failed != "linkat") continue;
+    raced = true;
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(ReadFileText(target) == content) << "not the whole copy";
+  }
+  EXPECT_TRUE(raced) << "no link to fail";
+}
+
+}  // namespace
+}  // namespace orvak::testing

@@ -79,10 +79,15 @@ int CopyData(int in, int out, off_t size) {
 
 // The source, opened only once its name is seen to be a regular file: a
 // device is never opened, a FIFO never waited on.
-int OpenSource(NameAt source, bool follow, UniqueFd* in, struct stat* status) {
+int OpenSource(NameAt source, bool follow, const struct stat* known, UniqueFd* in,
+               struct stat* status) {
   const int no_follow = follow ? 0 : AT_SYMLINK_NOFOLLOW;
   struct stat seen;
-  if (Call(Calls().fstatat, source.directory, source.name, &seen, no_follow) != 0) return errno;
+  if (known != nullptr) {
+    seen = *known;
+  } else if (Call(Calls().fstatat, source.directory, source.name, &seen, no_follow) != 0) {
+    return errno;
+  }
   if (S_ISDIR(seen.st_mode)) return EISDIR;
   if (!S_ISREG(seen.st_mode)) return EINVAL;
   in->Reset(RetryOnInterrupt([&] {
@@ -109,31 +114,59 @@ int FillNewFile(int in, const struct stat& source, replace::NewFile* file) {
   return 0;
 }
 
+// The copy into a new file that takes the lock's name once whole.
+int CopyThrough(int in, const struct stat& source, const replace::TargetLock& lock) {
+  replace::NewFile file(lock);
+  if (!file.Create(S_IRUSR | S_IWUSR)) return errno;
+  const int error = FillNewFile(in, source, &file);
+  if (error != 0) return error;
+  return file.Commit() ? 0 : errno;
+}
+
+int CopyToMissing(int in, const struct stat& source, NameAt target) {
+  replace::TargetLock missing;
+  missing.TakeMissingAt(target.directory, target.name);
+  return CopyThrough(in, source, missing);
+}
+
 }  // namespace
 
-int CopyFileAt(NameAt source, NameAt target, const CopyRules& rules) {
+int CopyFileAt(NameAt source, NameAt target, const CopyRules& rules,
+               const struct stat* source_status) {
   UniqueFd in;
   struct stat status;
-  int error = OpenSource(source, rules.follow_source_link, &in, &status);
+  int error = OpenSource(source, rules.follow_source_link, source_status, &in, &status);
   if (error != 0) return error;
-  // The same file by another name (a hard link, or a link to it) is never
-  // emptied or replaced by itself.
+  const auto look = [&](struct stat* existing) {
+    return Call(Calls().fstatat, target.directory, target.name, existing, AT_SYMLINK_NOFOLLOW) == 0;
+  };
   struct stat existing;
-  if (Call(Calls().fstatat, target.directory, target.name, &existing, 0) == 0 &&
-      SameFile(existing, status)) {
-    return EEXIST;
+  bool seen = look(&existing);
+  if (!seen) {
+    if (errno != ENOENT) return errno;
+    // The common case, a new name: no lock to take, and nothing taken
+    // meanwhile is replaced.
+    error = CopyToMissing(in.get(), status, target);
+    if (error != EEXIST && error != EOPNOTSUPP) return error;
+    if (error == EEXIST && !rules.replace) return error;
+    // Copied in vain: the next copy starts again from the start.
+    if (error == EEXIST && Call(Calls().lseek, in.get(), off_t{0}, SEEK_SET) != 0) return errno;
+    seen = look(&existing);
+    if (!seen && errno != ENOENT) return errno;
   }
+  // The same file by another name (a hard link, or a link to it) is never
+  // emptied or replaced by itself; a dangling link is no file.
+  if (seen && S_ISLNK(existing.st_mode)) {
+    seen = Call(Calls().fstatat, target.directory, target.name, &existing, 0) == 0;
+  }
+  if (seen && SameFile(existing, status)) return EEXIST;
   replace::TargetLock lock;
   const replace::Existing taken = rules.read_only == ReadOnlyTarget::kRefuse
                                       ? replace::Existing::kWritableFile
                                       : replace::Existing::kReadOnlyToo;
   if (!lock.LockAt(target.directory, target.name, taken)) return errno;
   if (!rules.replace && lock.occupied()) return EEXIST;
-  replace::NewFile file(lock);
-  if (!file.Create(S_IRUSR | S_IWUSR)) return errno;
-  error = FillNewFile(in.get(), status, &file);
-  if (error != 0) return error;
-  return file.Commit() ? 0 : errno;
+  return CopyThrough(in.get(), status, lock);
 }
 
 int CopyFileByPath(const char* source, const char* target, const CopyRules& rules) {

@@ -6,6 +6,8 @@
 #ifndef ORVAK_PLATFORM_POSIX_FILE_COPY_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_FILE_COPY_POSIX_H_
 
+#include <sys/stat.h>
+
 namespace orvak::platform {
 
 // An entry by its name in an open directory (AT_FDCWD: the current one).
@@ -36,8 +38,10 @@ struct CopyRules {
 // value: EISDIR for a directory on either side, EINVAL for anything else
 // that is no regular file (a FIFO, socket or device is never opened),
 // EEXIST when both are the same file or a taken name must not be
-// replaced, EACCES for a refused read-only target.
-int CopyFileAt(NameAt source, NameAt target, const CopyRules& rules);
+// replaced, EACCES for a refused read-only target. source_status: what the
+// caller saw at the source's name, so that it is not looked at again.
+int CopyFileAt(NameAt source, NameAt target, const CopyRules& rules,
+               const struct stat* source_status = nullptr);
 
 // The same by path (native, '/' only), the target's directory opened
 // through its name.

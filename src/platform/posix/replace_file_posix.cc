@@ -97,9 +97,16 @@ bool TargetLock::Lock(const std::string& target, Existing existing) {
   return LockAt(own_directory_fd_.get(), NameOf(target), existing);
 }
 
+void TargetLock::TakeMissingAt(int directory_fd, const std::string& name) {
+  directory_fd_ = directory_fd;
+  name_ = name;
+  kind_ = Kind::kNothing;
+}
+
 bool TargetLock::LockAt(int directory_fd, const std::string& name, Existing existing) {
   directory_fd_ = directory_fd;
   name_ = name;
+  locked_ = true;
   for (int attempt = 0; attempt < kMaxLockAttempts; ++attempt) {
     struct stat seen;
     Step step;
@@ -182,6 +189,10 @@ bool NewFile::Create(mode_t mode) {
                  mode));
   if (fd_.valid()) return true;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  if (!lock_.locked()) {
+    errno = EOPNOTSUPP;
+    return false;
+  }
   return CreateNamed(mode);
 }
 

@@ -58,6 +58,12 @@ class TargetLock {
   // name in the directory open at directory_fd, which the caller keeps
   // open while the lock is held.
   bool LockAt(int directory_fd, const std::string& name, Existing existing);
+  // A name just seen missing, taken without a lock, for a new file that
+  // needs no read of the old one: the commit links an unnamed new file in
+  // and fails (EEXIST) when something took the name meanwhile. A new file
+  // that would need a name of its own first (no unnamed files here) needs
+  // the lock: NewFile::Create then fails with EOPNOTSUPP.
+  void TakeMissingAt(int directory_fd, const std::string& name);
 
   // A regular file stands at the name: locked, open for reading.
   bool exists() const { return kind_ == Kind::kFile; }
@@ -69,6 +75,7 @@ class TargetLock {
   const struct stat& info() const { return info_; }
   int directory_fd() const { return directory_fd_; }
   const std::string& name() const { return name_; }
+  bool locked() const { return locked_; }
 
  private:
   enum class Kind { kNothing, kFile, kLink };
@@ -80,6 +87,7 @@ class TargetLock {
   UniqueFd own_directory_fd_;
   int directory_fd_ = -1;
   bool directory_locked_ = false;
+  bool locked_ = false;
   std::string name_;
   UniqueFd target_fd_;
   struct stat info_ = {};

@@ -133,10 +133,10 @@ uint32_t CopyLinkAt(NameAt item, NameAt target, Taken taken) {
   return kShellUnknownError;
 }
 
-uint32_t CopyFileEntry(NameAt item, NameAt target, Taken taken) {
+uint32_t CopyFileEntry(NameAt item, NameAt target, const struct stat& source, Taken taken) {
   const CopyRules rules = {/*follow_source_link=*/false, ReadOnlyTarget::kReplace,
                            /*replace=*/taken == Taken::kReplace};
-  switch (CopyFileAt(item, target, rules)) {
+  switch (CopyFileAt(item, target, rules, &source)) {
     case 0:
       return 0;
     case EEXIST:
@@ -178,7 +178,7 @@ uint32_t CopyAt(NameAt item, NameAt target, Taken taken) {
   if (!StatAt(item, &source)) return kShellFileNotFound;
   if (S_ISLNK(source.st_mode)) return CopyLinkAt(item, target, taken);
   if (S_ISDIR(source.st_mode)) return CopyDirectoryAt(item, target, source, taken);
-  if (S_ISREG(source.st_mode)) return CopyFileEntry(item, target, taken);
+  if (S_ISREG(source.st_mode)) return CopyFileEntry(item, target, source, taken);
   return kShellUnknownError;  // devices, FIFOs and sockets are not copied
 }
 
