@@ -35,13 +35,25 @@ enum FileOrigin : int32_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 // The failure value of SeekFile32.
 constexpr uint32_t kSeekFailure = 0xFFFFFFFFu;
 
+// What OpenFileHandle takes at the path.
+enum class FileKind {
+  kAny,  // a disk file, a device or a FIFO (the text file component, the log)
+  // A disk file only: anything else is refused, and on Linux refused before
+  // it is opened, so that nothing waits on a FIFO or acts on a device. On
+  // Linux a write never goes through a symbolic link at the path itself
+  // (refused); one in the path's directory part was named by the caller.
+  kRegularFile,
+};
+
 // CreateFileA with FILE_SHARE_READ, no security attributes,
 // FILE_ATTRIBUTE_NORMAL. A directory is never opened. kInvalidFile on
-// failure. Linux: '\' is accepted as a separator; an existing file without
-// any write permission bit (read-only, see file_attributes.h) is not opened
-// for writing, also by a privileged user, as Windows refuses a read-only
-// file.
-FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation);
+// failure. Linux: the path is read as platform/posix/native_path_posix.h
+// says ('\' a separator unless the name exists with it; "." and ".." parts
+// folded by text); an existing file without any write permission bit
+// (read-only, see file_attributes.h) is not opened for writing, also by a
+// privileged user, as Windows refuses a read-only file.
+FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation,
+                          FileKind kind = FileKind::kAny);
 
 // CloseHandle: non-zero on success, 0 on failure or for kInvalidFile.
 int32_t CloseFileHandle(FileHandle file);

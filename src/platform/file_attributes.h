@@ -19,8 +19,9 @@ constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 // kInvalidAttributes when the path cannot be read (null included).
 uint32_t GetPathAttributes(const char* path);
 
-// _access(path, 0): true when the path exists (file or directory). False
-// for null.
+// _access(path, 0): true when the path exists (file or directory; a
+// symbolic link whether or not its target exists, as Windows asks for the
+// link's own attributes). False for null.
 bool PathAccessible(const char* path);
 
 // True when path itself is a symbolic link (Windows: any reparse point,

@@ -19,14 +19,19 @@ bool MakeDirectory(const char* path);
 
 // MoveFileA: renames a file or a directory; never replaces an existing
 // target. A file moves to another file system by copy and delete (kept
-// when the source cannot be deleted); a directory does not.
+// when the source cannot be deleted); a directory does not. Linux: a name
+// whose last part is "." or ".." is refused.
 bool MovePath(const char* existing, const char* target);
 
 // CopyFileA(source, target, FALSE): copies a file's data over target,
 // creating or replacing it, keeping the source's last-write time and its
 // read-only attribute. Fails for a directory on either side, a missing
 // source, a missing target directory or a read-only target. Linux: the data
-// goes by copy_file_range where the kernel can, else by read and write.
+// goes by copy_file_range where the kernel can, else by read and write,
+// into a new file that takes the target's name only when whole (a failed or
+// killed copy leaves the old target); a replaced file keeps its owner where
+// the writer may keep it; a symbolic link at the target is replaced, never
+// written through; a source that is no regular file is refused unopened.
 bool CopyFileOver(const char* source, const char* target);
 
 }  // namespace orvak::platform

@@ -16,19 +16,27 @@
 // Every source is checked before anything is done: a missing one fails and
 // nothing happens. A wildcard that matches nothing is no error.
 //
-// Linux: recursive operations never follow a symbolic link into a
+// Linux: a name is read as platform/posix/native_path_posix.h says: one
+// that exists as written (with '?', '*' or '\') is that item; "." and ".."
+// parts fold by text, never through a link. A source whose last part is
+// "." or "..", or the root, is refused before anything is done (as rm
+// refuses it). Recursive operations never follow a symbolic link into a
 // directory: a delete removes the link, a copy reproduces it, a move moves
-// it. Deleting with kShellAllowUndo moves each item to the freedesktop.org
-// trash (the home trash for items on its file system, else the mount's
-// .Trash/$uid or .Trash-$uid), with its .trashinfo file written first; an
-// item that no trash can take (none can be used or created, or it would
-// have to cross file systems) is deleted for good, as Windows does without
-// confirmation. Any other failure to trash an item (no access, a directory
-// that holds the trash) leaves it where it is and fails the request. A
-// source name that exists as given is that item, also when it holds '?' or
-// '*'. A move to another file system copies, then deletes the source once
-// the whole copy succeeded; a tree copy copies every entry it can and fails
-// when one could not be copied (a FIFO, a socket, a device). Never throws.
+// it; a copy replaces a link in its target instead of writing through it,
+// and a copy onto an existing file writes a new file and renames it over
+// the old one when whole. A move never replaces a file: one that would meet
+// a file of the same name, anywhere in a merge, is refused before anything
+// moves (Windows replaces it). Deleting with kShellAllowUndo moves each item
+// to the freedesktop.org trash (the home trash for items on its file
+// system, else the mount's .Trash/$uid or .Trash-$uid), with its .trashinfo
+// file written first; an item for which no trash can exist (none can be
+// made or used where it would have to be, or it would have to cross file
+// systems) is deleted for good, as Windows does without confirmation. Any
+// other failure (no access, no space, an I/O error, a directory that holds
+// the trash) leaves the item where it is and fails the request. A move to
+// another file system copies, then deletes the source once the whole copy
+// succeeded; a tree copy copies every entry it can and fails when one could
+// not be copied (a FIFO, a socket, a device). Never throws.
 //
 // Thread safety: re-entrant, but relative names depend on the process's
 // current directory.

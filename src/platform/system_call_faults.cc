@@ -1,6 +1,6 @@
 #include "platform/system_call_faults.h"
 
-#include <stdint.h>
+#include <errno.h>
 #include <string.h>
 
 #include "platform/replace_file.h"
@@ -10,11 +10,12 @@ namespace orvak::platform {
 namespace sys {
 namespace {
 
-// Counting starts with a thread's first FailReplaceSystemCall, so that a
-// program which never injects faults never counts.
+// Counting starts with a thread's first FailSystemCall, so that a program
+// which never injects faults never counts.
 struct FaultState {
   bool counting = false;
   int32_t fail_at = 0;  // the call to fail, counted from 1; 0: none
+  int fail_error = EIO;
   int32_t made = 0;
   const char* failed = "";
   // The call refused by RefuseCalls (null: none) and its error.
@@ -35,6 +36,21 @@ bool FailThisCall(const char* name) {
   return true;
 }
 
+int FailedCallError() { return t_faults.fail_error; }
+
+void FailSystemCall(int32_t n, int error) {
+  FaultState& faults = t_faults;
+  faults.counting = true;
+  faults.fail_at = n > 0 ? n : 0;
+  faults.fail_error = error;
+  faults.made = 0;
+  faults.failed = "";
+}
+
+int32_t SystemCallsMade() { return t_faults.made; }
+
+const char* FailedSystemCall() { return t_faults.failed; }
+
 void RefuseCalls(const char* name, int error) {
   t_faults.refused = name;
   t_faults.refused_error = error;
@@ -42,22 +58,15 @@ void RefuseCalls(const char* name, int error) {
 
 int RefusalOf(const char* name) {
   const FaultState& faults = t_faults;
-  return faults.refused != nullptr && strcmp(faults.refused, name) == 0 ? faults.refused_error
-                                                                        : 0;
+  return faults.refused != nullptr && strcmp(faults.refused, name) == 0 ? faults.refused_error : 0;
 }
 
 }  // namespace sys
 
-void FailReplaceSystemCall(int32_t n) {
-  sys::FaultState& faults = sys::t_faults;
-  faults.counting = true;
-  faults.fail_at = n > 0 ? n : 0;
-  faults.made = 0;
-  faults.failed = "";
-}
+void FailReplaceSystemCall(int32_t n) { sys::FailSystemCall(n, EIO); }
 
-int32_t ReplaceSystemCallsMade() { return sys::t_faults.made; }
+int32_t ReplaceSystemCallsMade() { return sys::SystemCallsMade(); }
 
-const char* FailedReplaceSystemCall() { return sys::t_faults.failed; }
+const char* FailedReplaceSystemCall() { return sys::FailedSystemCall(); }
 
 }  // namespace orvak::platform

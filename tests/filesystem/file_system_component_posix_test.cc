@@ -1,28 +1,29 @@
 // The file-system component on Linux beyond Windows: the recycle bin is the
 // freedesktop.org trash, redirected here into the test's own directory (and
 // a tmpfs mounted inside it for the trash at a mount's top); names may hold
-// wildcard characters; FIFOs and sockets are no files to copy and show the
-// platform's short reads.
+// wildcard characters and '\'; links, FIFOs, sockets and devices are never
+// reached through, copied or waited on.
 #include <errno.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "filesystem/component_fixture.h"
+#include "filesystem/posix_fixture.h"
 #include "filesystem/tree_fixture.h"
 #include "gtest/gtest.h"
 
@@ -31,47 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An environment variable set (or unset, for null) for the scope's
-// duration.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* current = getenv(name);
-    had_value_ = current != nullptr;
-    if (had_value_) saved_ = current;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (had_value_) {
-      setenv(name_, saved_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  bool had_value_ = false;
-  std::string saved_;
-};
-
 class LinuxComponentTest : public FileSystemComponentTest {};
-
-// The home trash of the test: XDG_DATA_HOME and HOME point into the test's
-// own directory, so the user's trash is never touched.
-class HomeTrashTest : public FileSystemComponentTest {
- protected:
-  std::string data_ = At("data");
-  std::string trash_ = data_ + "/Trash";
-  ScopedVariable data_home_{"XDG_DATA_HOME", data_.c_str()};
-  ScopedVariable home_{"HOME", At("home").c_str()};
-};
 
 std::string Uid() { return std::to_string(geteuid()); }
 
@@ -96,24 +57,6 @@ TEST_F(LinuxComponentTest, DeleteToRecycleBinMovesTheTreeToTheTrash) {
   EXPECT_FALSE(Exists(At("tree")));
   EXPECT_EQ(ReadFileText(Below(data, "Trash/files/tree/a/b.txt")), "b");
   EXPECT_TRUE(Exists(Below(data, "Trash/info/tree.trashinfo")));
-}
-
-// A FIFO hands its data over in the pieces its writer wrote: the read goes
-// on over the short counts until it has what was asked for.
-TEST_F(LinuxComponentTest, ReadFileDataLoopsOverShortReads) {
-  const std::string fifo = At("fifo");
-  ASSERT_EQ(system(("mkfifo '" + fifo + "'").c_str()), 0);
-  std::thread writer([&] {
-    std::ofstream out(fifo, std::ios::binary);  // waits for the reader
-    out << "abc" << std::flush;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    out << "def" << std::flush;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer waits in its open
-  char buffer[6] = {};
-  EXPECT_EQ(fs_->ReadFileData(buffer, sizeof(buffer), fifo.c_str()), 6);
-  writer.join();
-  EXPECT_EQ(std::string(buffer, 6), "abcdef");
 }
 
 // Linux names may hold '?' and '*': a source that exists as given is that
@@ -399,6 +342,27 @@ TEST_F(MountTest, TheTopItselfStays) {
       << "no trash made anywhere";
 }
 
+// A file system that has run out of room for the trash's info file: the
+// item stays where it is, and the result says so; it is never deleted for
+// good for want of a trash entry.
+TEST_F(MountTest, AFullFileSystemKeepsTheItem) {
+  const std::string item = Put(top_, "item.txt", "kept");
+  const std::string trash = top_ + "/.Trash-" + Uid();
+  fs::create_directories(trash + "/files");
+  fs::create_directories(trash + "/info");
+  // Every inode taken: no info file can be made.
+  ASSERT_EQ(mount(nullptr, top_.c_str(), nullptr, MS_REMOUNT, "size=8m,nr_inodes=16"), 0)
+      << strerror(errno);
+  for (int n = 0;; ++n) {
+    std::ofstream filler(top_ + "/filler" + std::to_string(n));
+    if (!filler) break;
+    ASSERT_LT(n, 64) << "the file system takes more files than it should";
+  }
+  EXPECT_EQ(fs_->DeleteToRecycleBin(item.c_str()), 0);
+  EXPECT_EQ(ReadFileText(item), "kept");
+  EXPECT_EQ(TreeOf(trash), (std::vector<std::string>{"files/", "info/"}));
+}
+
 // MovePath across file systems: a file is copied, then its source deleted;
 // a directory is not moved, and nothing of it is lost.
 TEST_F(MountTest, MoveAcrossFileSystems) {
@@ -411,6 +375,304 @@ TEST_F(MountTest, MoveAcrossFileSystems) {
   EXPECT_EQ(fs_->MovePath((top_ + "/d").c_str(), At("d2").c_str()), 0);
   EXPECT_EQ(ReadFileText(top_ + "/d/x.txt"), "x");
   EXPECT_FALSE(Exists(At("d2")));
+}
+
+// --- Names that must not reach past what they name ---------------------------
+
+// A tree with a link to a directory outside it, and that outside directory
+// beside a file of the same name as one in the tree.
+class NamesTest : public HomeTrashTest {
+ protected:
+  void SetUp() override {
+    HomeTrashTest::SetUp();
+    Put(dir_.path(), "tree/keep.txt", "inside");
+    Put(dir_.path(), "tree/sub/f.txt", "f");
+    Put(dir_.path(), "elsewhere/keep.txt", "outside");
+    Put(dir_.path(), "elsewhere/deep/precious.txt", "precious");
+    fs::create_directory_symlink(At("elsewhere/deep"), At("tree/lnk"));
+  }
+  std::vector<std::string> Everything() const {
+    std::vector<std::string> all = TreeOf(At("tree"));
+    for (const std::string& name : TreeOf(At("elsewhere"))) all.push_back("elsewhere/" + name);
+    return all;
+  }
+};
+
+// A name whose last part is "." or ".." names no item of its own: deleting,
+// trashing, moving or copying it is refused and touches nothing, also
+// through a link.
+TEST_F(NamesTest, ALastPartOfDotOrDotDotIsRefused) {
+  const std::string out = MakeDir(dir_.path(), "out");
+  using Operation = std::function<int32_t(const std::string&)>;
+  const struct {
+    const char* name;
+    Operation run;
+  } operations[] = {
+      {"DeletePermanently",
+       [&](const std::string& p) { return fs_->DeletePermanently(p.c_str()); }},
+      {"DeleteToRecycleBin",
+       [&](const std::string& p) { return fs_->DeleteToRecycleBin(p.c_str()); }},
+      {"ShellMove", [&](const std::string& p) { return fs_->ShellMove(p.c_str(), out.c_str()); }},
+      {"ShellCopy", [&](const std::string& p) { return fs_->ShellCopy(p.c_str(), out.c_str()); }},
+      {"MovePath",
+       [&](const std::string& p) { return fs_->MovePath(p.c_str(), At("out/moved").c_str()); }},
+      {"CopyFileTo",
+       [&](const std::string& p) { return fs_->CopyFileTo(p.c_str(), At("out/copied").c_str()); }},
+  };
+  const std::vector<std::string> before = Everything();
+  for (const char* name : {"tree/sub/.", "tree/sub/..", "tree/lnk/.", "tree/lnk/..", "tree/sub/./",
+                           "tree/sub\\.", "tree/lnk/sub/../."}) {
+    for (const auto& operation : operations) {
+      SCOPED_TRACE(std::string(operation.name) + " of " + name);
+      EXPECT_EQ(operation.run(At(name)), 0);
+      EXPECT_EQ(Everything(), before);
+      EXPECT_EQ(TreeOf(out), std::vector<std::string>{});
+    }
+  }
+  EXPECT_FALSE(Exists(trash_ + "/files"));
+}
+
+// ".." as the whole name, from inside the tree: its parent stays.
+TEST_F(NamesTest, DeleteOfDotDotFromTheCurrentDirectoryIsRefused) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(At("tree/sub"));
+  const int32_t deleted = fs_->DeletePermanently("..");
+  const int32_t trashed = fs_->DeleteToRecycleBin(".");
+  fs::current_path(previous);
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(trashed, 0);
+  EXPECT_EQ(ReadFileText(At("tree/sub/f.txt")), "f");
+  EXPECT_EQ(ReadFileText(At("tree/keep.txt")), "inside");
+}
+
+// The root of the file system is never deleted or trashed. Shown in a
+// child process whose root is a directory of the test, so that nothing
+// else can be reached even if the refusal were missing.
+TEST_F(NamesTest, TheRootIsNeverDeleted) {
+  if (geteuid() != 0) GTEST_SKIP() << "a root of its own needs privileges";
+  const std::string jail = MakeDir(dir_.path(), "jail");
+  Put(jail, "a/b.txt", "b");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chroot(jail.c_str()) != 0 || chdir("/") != 0) _exit(99);
+    setenv("XDG_DATA_HOME", "/data", 1);
+    int bad = 0;
+    for (const char* root : {"/", "//", "/.", "/..", "/a/..", "/a/../"}) {
+      if (fs_->DeletePermanently(root) != 0) bad |= 1;
+      if (fs_->DeleteToRecycleBin(root) != 0) bad |= 2;
+    }
+    _exit(bad);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: deleted, 2: trashed, 99: no root of its own";
+  EXPECT_EQ(ReadFileText(jail + "/a/b.txt"), "b");
+}
+
+// Elsewhere in a name, "." and ".." fold by text, as on Windows: lnk/../x
+// is x beside the link, never a name beside the link's target.
+TEST_F(NamesTest, DotPartsFoldByText) {
+  char buffer[16] = {};
+  EXPECT_EQ(fs_->ReadFileData(buffer, sizeof(buffer), At("tree/lnk/../keep.txt").c_str()), 6);
+  EXPECT_EQ(std::string(buffer, 6), "inside");
+  EXPECT_EQ(fs_->GetFileSizeLow(At("tree/lnk/../keep.txt").c_str()), 6u);
+  EXPECT_EQ(fs_->CompareFiles(At("tree/lnk/../keep.txt").c_str(), At("tree/keep.txt").c_str()), 1);
+  EXPECT_EQ(fs_->WriteFileData("new", 3, At("tree/lnk/../new.txt").c_str(), 0), 3);
+  EXPECT_EQ(ReadFileText(At("tree/new.txt")), "new");
+  EXPECT_FALSE(Exists(At("elsewhere/new.txt")));
+  EXPECT_EQ(fs_->DeletePermanently(At("tree/lnk/../keep.txt").c_str()), 1);
+  EXPECT_FALSE(Exists(At("tree/keep.txt")));
+  EXPECT_EQ(ReadFileText(At("elsewhere/keep.txt")), "outside");
+  EXPECT_EQ(fs_->CreateDirectoryTree(At("tree/lnk/../made").c_str()), 1);
+  EXPECT_TRUE(fs::is_directory(At("tree/made")));
+  EXPECT_FALSE(Exists(At("elsewhere/made")));
+}
+
+// A search for dir/. gives dir itself, dir/.. the entry of its parent, as
+// the Windows search does.
+TEST_F(NamesTest, SearchOfDotNamesGivesTheDirectoryItself) {
+  const struct {
+    const char* pattern;
+    const char* name;
+  } rows[] = {{"tree/sub/.", "sub"},
+              {"tree/sub/..", "tree"},
+              {"tree/lnk/..", "tree"},
+              {"tree/./sub", "sub"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    DirEntryRecord record[2] = {};
+    ASSERT_EQ(fs_->EnumDirectory(At(row.pattern).c_str(), record, 2, 0), 1);
+    EXPECT_STREQ(record[0].name, row.name);
+    EXPECT_EQ(record[0].isDirectory, 1);
+  }
+}
+
+// Trashing never deletes for good on an error: long names go under a
+// shortened unique name (the info file keeps the whole original path), and
+// any number of items of one name find a name.
+TEST_F(NamesTest, LongNamesAndManyOfOneNameGoToTheTrash) {
+  // Relative names: a full path to a name this long does not fit the
+  // component's 259 characters.
+  const fs::path previous = fs::current_path();
+  fs::current_path(At("tree"));
+  for (const size_t length : {size_t{244}, size_t{246}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    for (const char* content : {"first", "second"}) {
+      const std::string file = Put(dir_.path(), "tree/" + name, content);
+      EXPECT_EQ(fs_->DeleteToRecycleBin(name.c_str()), 1);
+      EXPECT_FALSE(Exists(file));
+    }
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(trash_ + "/info")) {
+      const std::string info = ReadFileText(entry.path().string());
+      if (info.find("\nPath=" + At("tree/" + name) + "\n") == std::string::npos) continue;
+      const std::string stem = entry.path().stem().string();
+      EXPECT_LE(entry.path().filename().string().size(), 255u);
+      const std::string content = ReadFileText(trash_ + "/files/" + stem);
+      EXPECT_TRUE(content == "first" || content == "second") << stem;
+      ++found;
+    }
+    EXPECT_EQ(found, 2);
+  }
+  fs::current_path(previous);
+  // A thousand trashed items of one name take the plain numbered names.
+  fs::create_directories(trash_ + "/info");
+  fs::create_directories(trash_ + "/files");
+  std::ofstream(trash_ + "/info/many.txt.trashinfo") << "[Trash Info]\n";
+  for (int n = 2; n <= 1000; ++n) {
+    std::ofstream(trash_ + "/info/many.txt." + std::to_string(n) + ".trashinfo")
+        << "[Trash Info]\n";
+  }
+  const std::string many = Put(dir_.path(), "tree/many.txt", "1001st");
+  EXPECT_EQ(fs_->DeleteToRecycleBin(many.c_str()), 1);
+  bool kept = false;
+  for (const auto& entry : fs::directory_iterator(trash_ + "/files")) {
+    kept = kept || ReadFileText(entry.path().string()) == "1001st";
+  }
+  EXPECT_TRUE(kept) << "the 1001st item of one name is in the trash";
+}
+
+// A link whose target is missing is a name all the same: no free name for
+// MakeUniquePath, and a delete or trash removes the link.
+TEST_F(NamesTest, ADanglingLinkIsAnExistingName) {
+  fs::create_symlink(At("elsewhere/missing.txt"), At("tree/u1"));
+  char out[260] = {};
+  ASSERT_EQ(fs_->MakeUniquePath(At("tree").c_str(), "u", out, sizeof(out)), 1);
+  EXPECT_EQ(std::string(out), At("tree/u2"));
+  EXPECT_EQ(fs_->DeletePermanently(At("tree/u1").c_str()), 1);
+  EXPECT_FALSE(Exists(At("tree/u1")));
+  fs::create_symlink(At("elsewhere/missing.txt"), At("tree/u1"));
+  EXPECT_EQ(fs_->DeleteToRecycleBin(At("tree/u1").c_str()), 1);
+  EXPECT_FALSE(Exists(At("tree/u1")));
+  EXPECT_TRUE(fs::is_symlink(trash_ + "/files/u1"));
+  EXPECT_FALSE(Exists(At("elsewhere/missing.txt")));
+}
+
+// A listing hands out names with '\' (Linux names may hold it): every later
+// use of such a name is that one item, never a path through a directory.
+TEST_F(NamesTest, ANameWithABackslashIsThatItem) {
+  const std::string dir = MakeDir(dir_.path(), "bs");
+  Put(dir, "a\\b", "literal");
+  Put(dir, "a/b", "nested");
+  DirEntryRecord records[4] = {};
+  ASSERT_EQ(fs_->EnumDirectory((dir + "/a\\b").c_str(), records, 4, 0), 1);
+  EXPECT_STREQ(records[0].name, "a\\b");
+  const std::string literal = dir + "/a\\b";
+  char buffer[16] = {};
+  EXPECT_EQ(fs_->ReadFileData(buffer, sizeof(buffer), literal.c_str()), 7);
+  EXPECT_EQ(std::string(buffer, 7), "literal");
+  EXPECT_EQ(fs_->GetFileSizeLow(literal.c_str()), 7u);
+  EXPECT_EQ(fs_->CompareFiles(literal.c_str(), (dir + "/a/b").c_str()), 0);
+  EXPECT_EQ(fs_->CopyFileTo(literal.c_str(), At("copy.txt").c_str()), 1);
+  EXPECT_EQ(ReadFileText(At("copy.txt")), "literal");
+  EXPECT_EQ(fs_->WriteFileData("rewritten", 9, literal.c_str(), 0), 9);
+  EXPECT_EQ(ReadFileText(literal), "rewritten");
+  EXPECT_EQ(fs_->DeletePermanently(literal.c_str()), 1);
+  EXPECT_FALSE(Exists(literal));
+  EXPECT_EQ(ReadFileText(dir + "/a/b"), "nested");
+  // A name that does not exist as written takes '\' as a separator.
+  EXPECT_EQ(fs_->GetFileSizeLow((dir + "\\a\\b").c_str()), 6u);
+}
+
+// A move never replaces a file that is there: into a directory that holds
+// one of the same name, the move is refused and both stay whole.
+TEST_F(NamesTest, AShellMoveNeverReplacesAFile) {
+  const std::string a = Put(dir_.path(), "a", "moving");
+  const std::string d = MakeDir(dir_.path(), "d");
+  Put(d, "a", "standing");
+  EXPECT_EQ(fs_->ShellMove(a.c_str(), d.c_str()), 0);
+  EXPECT_EQ(ReadFileText(a), "moving");
+  EXPECT_EQ(ReadFileText(d + "/a"), "standing");
+  // A tree that meets a file of the same name is not moved either, not in
+  // part.
+  Put(dir_.path(), "t/x.txt", "x");
+  Put(dir_.path(), "t/y.txt", "y");
+  Put(d, "t/y.txt", "standing y");
+  EXPECT_EQ(fs_->ShellMove(At("t").c_str(), d.c_str()), 0);
+  EXPECT_EQ(TreeOf(At("t")), (std::vector<std::string>{"x.txt", "y.txt"}));
+  EXPECT_EQ(TreeOf(d + "/t"), std::vector<std::string>{"y.txt"});
+  EXPECT_EQ(ReadFileText(d + "/t/y.txt"), "standing y");
+}
+
+// A copy never writes through a link in its target: the link is replaced
+// by the copied file, and what it pointed to stays as it was.
+TEST_F(NamesTest, ACopyReplacesALinkInItsTarget) {
+  Put(dir_.path(), "src/d/f", "copied");
+  Put(dir_.path(), "dst/src/d/other", "kept");
+  fs::create_symlink(At("elsewhere/keep.txt"), At("dst/src/d/f"));
+  EXPECT_EQ(fs_->ShellCopy(At("src").c_str(), At("dst").c_str()), 1);
+  EXPECT_EQ(ReadFileText(At("elsewhere/keep.txt")), "outside");
+  EXPECT_FALSE(fs::is_symlink(At("dst/src/d/f")));
+  EXPECT_EQ(ReadFileText(At("dst/src/d/f")), "copied");
+  fs::create_symlink(At("elsewhere/keep.txt"), At("single"));
+  EXPECT_EQ(fs_->CopyFileTo(At("src/d/f").c_str(), At("single").c_str()), 1);
+  EXPECT_EQ(ReadFileText(At("elsewhere/keep.txt")), "outside");
+  EXPECT_EQ(ReadFileText(At("single")), "copied");
+  fs::create_symlink(At("elsewhere/keep.txt"), At("dst/f"));
+  EXPECT_EQ(fs_->CopyDirectoryContents(At("src/d/*").c_str(), At("dst").c_str(), 0), 1);
+  EXPECT_EQ(ReadFileText(At("elsewhere/keep.txt")), "outside");
+  EXPECT_EQ(ReadFileText(At("dst/f")), "copied");
+}
+
+// Compare, read and size take regular files only: a device or a FIFO is
+// refused without waiting on it. Run in a child that a timer ends, so that
+// a wait shows as a failure, not as a test that never ends.
+TEST_F(NamesTest, DevicesAndFifosAreNoFilesToReadOrCompare) {
+  if (geteuid() != 0) GTEST_SKIP() << "device nodes need privileges";
+  const std::string zero = At("zero");
+  const std::string fifo = At("fifo");
+  ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const std::string file = Put(dir_.path(), "file", "12345");
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    int bad = 0;
+    if (fs_->CompareFiles(zero.c_str(), zero.c_str()) != 0) bad |= 1;
+    char buffer[64] = {};
+    if (fs_->ReadFileData(buffer, sizeof(buffer), zero.c_str()) != 0) bad |= 2;
+    if (fs_->ReadFileData(buffer, sizeof(buffer), fifo.c_str()) != 0) bad |= 4;
+    if (fs_->CompareFiles(fifo.c_str(), file.c_str()) != 0) bad |= 8;
+    if (fs_->GetFileSizeLow(zero.c_str()) != 0) bad |= 16;
+    _exit(bad);
+  }
+  // A writer that holds the FIFO open keeps a reader waiting for data.
+  const int writer = open(fifo.c_str(), O_RDWR);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (writer >= 0) close(writer);
+  ASSERT_TRUE(WIFEXITED(status)) << "waited on a device or a FIFO";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(NamesTest, CreateDirectoryTreeOnAFileFails) {
+  EXPECT_EQ(fs_->CreateDirectoryTree(At("tree/keep.txt").c_str()), 0);
+  EXPECT_EQ(ReadFileText(At("tree/keep.txt")), "inside");
+  fs::create_symlink(At("elsewhere/missing"), At("tree/dangling"));
+  EXPECT_EQ(fs_->CreateDirectoryTree(At("tree/dangling").c_str()), 0);
+  EXPECT_FALSE(Exists(At("elsewhere/missing")));
 }
 
 }  // namespace

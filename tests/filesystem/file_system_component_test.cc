@@ -519,5 +519,122 @@ TEST_F(FileDataTest, MovePathNeverReplaces) {
   EXPECT_EQ(fs_->MovePath(b.c_str(), nullptr), 0);
 }
 
+// Names with "." and ".." parts. Linux refuses a name whose last part is
+// "." or ".." (it names no item of its own) and folds the other parts by
+// text. Windows folds every such part before the call and acts on what the
+// name then is: the directory itself, or its parent. Under Wine the Windows
+// build calls the real shell functions; the notes say what they do.
+class DotNameTest : public FileSystemComponentTest {
+ protected:
+  struct Outcome {
+    int32_t result;
+    std::vector<std::string> tree;  // what tree/ holds afterwards
+    std::vector<std::string> out;   // what out/ holds afterwards
+  };
+  enum Operation { kDelete, kShellMove, kShellCopy, kMovePath, kCopyFileTo };
+  struct Row {
+    const char* name;
+    Operation operation;
+    Outcome on_linux;
+    Outcome on_windows;
+    const char* windows_note;
+  };
+
+  int32_t Run(Operation operation, const std::string& path) {
+    switch (operation) {
+      case kDelete:
+        return fs_->DeletePermanently(path.c_str());
+      case kShellMove:
+        return fs_->ShellMove(path.c_str(), At("out").c_str());
+      case kShellCopy:
+        return fs_->ShellCopy(path.c_str(), At("out").c_str());
+      case kMovePath:
+        return fs_->MovePath(path.c_str(), At("out/moved").c_str());
+      case kCopyFileTo:
+        return fs_->CopyFileTo(path.c_str(), At("out/copied").c_str());
+    }
+    return -1;
+  }
+};
+
+TEST_F(DotNameTest, LinuxRefusesALastDotPartWindowsFoldsIt) {
+  const std::vector<std::string> whole = {"keep.txt", "sub/", "sub/f.txt"};
+  const std::vector<std::string> none;
+  const Outcome refused = {0, whole, none};
+  const Row rows[] = {
+      {"tree/sub/.", kDelete, refused, {1, {"keep.txt"}, none}, "sub\\. is sub: deleted"},
+      {"tree/sub/.", kShellMove, refused, {1, whole, none}, "Wine 8: 1, nothing moved"},
+      {"tree/sub/.", kShellCopy, refused, {1, whole, none}, "Wine 8: 1, nothing copied"},
+      {"tree/sub/.",
+       kMovePath,
+       refused,
+       {1, {"keep.txt"}, {"moved/", "moved/f.txt"}},
+       "sub\\. is sub: moved"},
+      {"tree/sub/.", kCopyFileTo, refused, refused, "sub is a directory: refused"},
+      {"tree/sub/..", kDelete, refused, {1, none, none}, "sub\\.. is tree: all deleted"},
+      {"tree/sub/..", kShellMove, refused, {1, whole, none}, "Wine 8: 1, nothing moved"},
+      {"tree/sub/..", kShellCopy, refused, {1, whole, none}, "Wine 8: 1, nothing copied"},
+      {"tree/sub/..",
+       kMovePath,
+       refused,
+       {1, none, {"moved/", "moved/keep.txt", "moved/sub/", "moved/sub/f.txt"}},
+       "sub\\.. is tree: moved"},
+      {"tree/sub/..", kCopyFileTo, refused, refused, "tree is a directory: refused"},
+      {"tree/sub/./", kDelete, refused, {1, {"keep.txt"}, none}, "deleted"},
+      {"tree/sub/./", kShellCopy, refused, {1, whole, {"f.txt"}}, "Wine 8 copies sub's files"},
+      // Elsewhere in a name the parts fold on both: the item is tree/sub/f.txt.
+      {"tree/./sub/../sub/f.txt",
+       kDelete,
+       {1, {"keep.txt", "sub/"}, none},
+       {1, {"keep.txt", "sub/"}, none},
+       "folded"},
+      {"tree/./sub/../sub/f.txt",
+       kShellMove,
+       {1, {"keep.txt", "sub/"}, {"f.txt"}},
+       {1, {"keep.txt", "sub/"}, {"f.txt"}},
+       "folded"},
+      {"tree/./sub/../sub/f.txt",
+       kMovePath,
+       {1, {"keep.txt", "sub/"}, {"moved"}},
+       {1, {"keep.txt", "sub/"}, {"moved"}},
+       "folded"},
+      {"tree/./sub/../sub/f.txt",
+       kCopyFileTo,
+       {1, whole, {"copied"}},
+       {1, whole, {"copied"}},
+       "folded"},
+  };
+  const bool windows = kSep == '\\';
+  for (const Row& row : rows) {
+    const Outcome& expected = windows ? row.on_windows : row.on_linux;
+    SCOPED_TRACE(std::string(row.name) + ", operation " + std::to_string(row.operation) +
+                 (windows ? std::string(", Windows: ") + row.windows_note : ""));
+    fs::remove_all(At("tree"));
+    fs::remove_all(At("out"));
+    Put(dir_.path(), "tree/keep.txt", "k");
+    Put(dir_.path(), "tree/sub/f.txt", "f");
+    MakeDir(dir_.path(), "out");
+    EXPECT_EQ(Run(row.operation, At(row.name)), expected.result);
+    EXPECT_EQ(TreeOf(At("tree")), expected.tree);
+    EXPECT_EQ(TreeOf(At("out")), expected.out);
+  }
+}
+
+// A search folds the parts on both: dir/. gives dir itself, dir/.. the
+// entry of its parent.
+TEST_F(DotNameTest, SearchesFoldDotParts) {
+  Put(dir_.path(), "tree/sub/f.txt", "f");
+  const struct {
+    const char* pattern;
+    const char* name;
+  } rows[] = {{"tree/sub/.", "sub"}, {"tree/sub/..", "tree"}, {"tree/./sub", "sub"}};
+  for (const auto& row : rows) {
+    DirEntryRecord records[4] = {};
+    ASSERT_EQ(fs_->EnumDirectory(At(row.pattern).c_str(), records, 4, 0), 1) << row.pattern;
+    EXPECT_STREQ(records[0].name, row.name) << row.pattern;
+    EXPECT_EQ(records[0].isDirectory, 1) << row.pattern;
+  }
+}
+
 }  // namespace
 }  // namespace orvak::testing

@@ -195,12 +195,9 @@ class ShellOperationTest : public ::testing::Test {
     Put(src_, "sub/deeper/x.txt", "x");
   }
   uint32_t Run(ShellFunction function, const std::string& from, const std::string& to) {
-    const std::string from_list = ShellList(from);
-    const std::string to_list = ShellList(to);
-    return platform::RunShellOperation(function, from_list.c_str(),
-                                       to.empty() ? nullptr : to_list.c_str(),
-                                       platform::kShellNoConfirmation | platform::kShellNoErrorUi |
-                                           platform::kShellNoConfirmMkdir);
+    return Shell(function, from, to,
+                 platform::kShellNoConfirmation | platform::kShellNoErrorUi |
+                     platform::kShellNoConfirmMkdir);
   }
   const std::vector<std::string> kSourceTree = {
       "a.dat", "file.txt", "noext", "sub/", "sub/deeper/", "sub/deeper/x.txt", "sub/inner.txt"};
@@ -294,12 +291,33 @@ TEST_F(ShellOperationTest, MoveMergesIntoADirectoryOfTheSameName) {
   if (RunningUnderWine()) GTEST_SKIP() << "Wine 8 leaves both directories as they were";
   const std::string target = MakeDir(dir_.path(), "target");
   Put(target, "src/keep.txt", "keep");
-  Put(target, "src/file.txt", "old");
+  Put(target, "src/sub/other.txt", "other");
   EXPECT_EQ(Run(ShellFunction::kMove, src_, target), 0u);
   EXPECT_FALSE(Exists(src_));
   EXPECT_EQ(ReadFileText(Below(target, "src/file.txt")), "file");
   EXPECT_EQ(ReadFileText(Below(target, "src/keep.txt")), "keep");
+  EXPECT_EQ(ReadFileText(Below(target, "src/sub/other.txt")), "other");
   EXPECT_TRUE(Exists(Below(target, "src/sub/deeper/x.txt")));
+}
+
+// A file that is there already: the Windows shell replaces it (no
+// confirmation asked); the Linux build never replaces a file by a move, and
+// refuses the whole move, also one that would meet the file deep in a merge,
+// before anything moves.
+TEST_F(ShellOperationTest, MoveOntoAFileThatIsThere) {
+  const bool replaces = platform::kPathSeparator == '\\';
+  const std::string target = Put(dir_.path(), "target.txt", "standing");
+  EXPECT_EQ(Run(ShellFunction::kMove, Below(src_, "file.txt"), target) == 0u, replaces);
+  EXPECT_EQ(ReadFileText(target), replaces ? "file" : "standing");
+  EXPECT_EQ(Exists(Below(src_, "file.txt")), !replaces);
+  if (replaces) return;
+  const std::string into = MakeDir(dir_.path(), "into");
+  Put(into, "src/sub/deeper/x.txt", "standing x");
+  EXPECT_NE(Run(ShellFunction::kMove, src_, into), 0u);
+  EXPECT_EQ(TreeOf(src_), kSourceTree);
+  EXPECT_EQ(TreeOf(into), (std::vector<std::string>{"src/", "src/sub/", "src/sub/deeper/",
+                                                    "src/sub/deeper/x.txt"}));
+  EXPECT_EQ(ReadFileText(Below(into, "src/sub/deeper/x.txt")), "standing x");
 }
 
 }  // namespace

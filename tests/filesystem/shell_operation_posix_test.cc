@@ -20,14 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ShellFunction;
 
-uint32_t Shell(ShellFunction function, const std::string& from, const std::string& to,
-               uint16_t flags) {
-  const std::string from_list = ShellList(from);
-  const std::string to_list = ShellList(to);
-  return platform::RunShellOperation(function, from_list.c_str(),
-                                     to.empty() ? nullptr : to_list.c_str(), flags);
-}
-
 constexpr uint16_t kToTrash =
     platform::kShellNoConfirmation | platform::kShellAllowUndo | platform::kShellNoErrorUi;
 

@@ -2,16 +2,19 @@
 #ifndef ORVAK_TESTS_FILESYSTEM_TREE_FIXTURE_H_
 #define ORVAK_TESTS_FILESYSTEM_TREE_FIXTURE_H_
 
+#include <stdint.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/path_rules.h"
+#include "platform/shell_operation.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -57,6 +60,32 @@ inline std::vector<std::string> TreeOf(const std::string& root) {
   return entries;
 }
 
+// What a tree holds, entry by entry ('/' separated paths relative to root,
+// links neither followed nor resolved): "d" for a directory, "f:" and the
+// content for a file, "l:" and the target for a link, "o" for anything
+// else. Two snapshots are equal when the trees hold the same bytes.
+inline std::map<std::string, std::string> Snapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string relative = path.lexically_relative(root).generic_string();
+    const fs::file_status status = it->symlink_status(error);
+    if (fs::is_symlink(status)) {
+      entries[relative] = "l:" + fs::read_symlink(path, error).string();
+    } else if (fs::is_directory(status)) {
+      entries[relative] = "d";
+    } else if (fs::is_regular_file(status)) {
+      entries[relative] = "f:" + ReadFileText(path.string());
+    } else {
+      entries[relative] = "o";
+    }
+  }
+  return entries;
+}
+
 // Wine sets these for every program it runs; Windows does not.
 inline bool RunningUnderWine() {
   return getenv("WINECONFIGDIR") != nullptr || getenv("WINEDATADIR") != nullptr;
@@ -64,6 +93,15 @@ inline bool RunningUnderWine() {
 
 // Double-NUL list of one name, as the shell takes it.
 inline std::string ShellList(const std::string& name) { return name + std::string(1, '\0'); }
+
+// The shell's operation on one name (to: none when empty).
+inline uint32_t Shell(platform::ShellFunction function, const std::string& from,
+                      const std::string& to, uint16_t flags) {
+  const std::string from_list = ShellList(from);
+  const std::string to_list = ShellList(to);
+  return platform::RunShellOperation(function, from_list.c_str(),
+                                     to.empty() ? nullptr : to_list.c_str(), flags);
+}
 
 }  // namespace orvak::testing
 

@@ -1,5 +1,6 @@
 // What the Linux build adds to the Windows attributes: hidden dot names and
-// symbolic links.
+// symbolic links (a dangling one exists as a name, as _access sees the
+// link itself on Windows).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,8 @@ constexpr HiddenCase kHiddenCases[] = {
     {"name.with.dots", false},
     {".", false},
     {"..", false},
-    {".config/.", false},
+    // "." and ".." fold by text first, as on Windows: .config/. is .config.
+    {".config/.", true},
     {".config/..", false},
 };
 
@@ -59,7 +61,9 @@ TEST(FileAttributesPosixTest, SymbolicLinkReportsItsTarget) {
   EXPECT_EQ(GetPathAttributes(dir.File("dir_link").c_str()), kAttributeDirectory);
   EXPECT_EQ(GetPathAttributes(dir.File("dangling").c_str()), kInvalidAttributes);
   EXPECT_TRUE(PathAccessible(dir.File("dir_link").c_str()));
-  EXPECT_FALSE(PathAccessible(dir.File("dangling").c_str()));
+  // A link is a name that exists, whether or not its target does.
+  EXPECT_TRUE(PathAccessible(dir.File("dangling").c_str()));
+  EXPECT_FALSE(PathAccessible(dir.File("gone").c_str()));
 }
 
 }  // namespace

@@ -47,52 +47,61 @@ inline bool RewriteToNew(const char* file) {
 inline void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
 inline constexpr FaultRow kFaultRows[] = {
-    {"ReplaceExisting", true, &ReplaceWhole},
-    {"ReplaceMissing", false, &ReplaceWhole},
-    {"EditExisting", true, &EditToNew},
-    {"EditMissing", false, &EditToNew},
-    {"RewriteExisting", true, &RewriteToNew},
-    {"RewriteMissing", false, &RewriteToNew},
+    {"ReplaceExisting", true, &ReplaceWhole}, {"ReplaceMissing", false, &ReplaceWhole},
+    {"EditExisting", true, &EditToNew},       {"EditMissing", false, &EditToNew},
+    {"RewriteExisting", true, &RewriteToNew}, {"RewriteMissing", false, &RewriteToNew},
 };
 
 // The system calls of the row's write are made to fail in turn, the first,
 // the second, and so on, until none is left to fail. Each failure must
 // leave the old file whole (or, for a new file, no file) and no temporary
 // file. The one failure that comes after the new content took the file's
-// name, the directory sync, leaves the new content and still reports it.
+// name, the directory sync (the last sync made), leaves the new content and
+// still reports it; so do calls that come after the write is done (a
+// descriptor closed, a lock released).
 inline void ExpectEveryFailedCallLeavesTheOldFile(const FaultRow& row) {
   namespace fs = std::filesystem;
-  const auto run = [&](int32_t fail_at, std::string* content, std::vector<std::string>* names) {
+  struct Outcome {
+    bool written;
+    std::string failed;
+    std::string content;
+    std::vector<std::string> names;
+  };
+  const auto run = [&](int32_t fail_at) {
     TempDir dir;
     const std::string file = row.file_exists ? dir.Write("x.ini", kOldContent) : dir.File("x.ini");
     platform::FailReplaceSystemCall(fail_at);
-    const bool written = row.write(file.c_str());
-    *content = fs::exists(file) ? ReadFileText(file) : std::string("<no file>");
-    *names = DirectoryNames(dir.path());
-    return written;
+    Outcome outcome;
+    outcome.written = row.write(file.c_str());
+    outcome.failed = platform::FailedReplaceSystemCall();
+    outcome.content = fs::exists(file) ? ReadFileText(file) : std::string("<no file>");
+    outcome.names = DirectoryNames(dir.path());
+    return outcome;
   };
   const std::string old_state = row.file_exists ? kOldContent : "<no file>";
   const std::vector<std::string> old_names =
       row.file_exists ? std::vector<std::string>{"x.ini"} : std::vector<std::string>{};
-  std::string content;
-  std::vector<std::string> names;
-  ASSERT_TRUE(run(0, &content, &names));
+  ASSERT_TRUE(run(0).written);
   const int32_t calls = platform::ReplaceSystemCallsMade();
-  EXPECT_EQ(content, kNewContent);
+  std::vector<Outcome> outcomes;
+  int32_t directory_sync = 0;
   for (int32_t n = 1; n <= calls; ++n) {
-    const bool written = run(n, &content, &names);
-    const std::string failed = platform::FailedReplaceSystemCall();
-    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls) + ": " + failed);
-    EXPECT_FALSE(failed.empty());
-    const bool after_rename = n == calls && failed == "fsync";
-    if (written || after_rename) {
+    outcomes.push_back(run(n));
+    if (outcomes.back().failed == "fsync") directory_sync = n;
+  }
+  for (int32_t n = 1; n <= calls; ++n) {
+    const Outcome& outcome = outcomes[static_cast<size_t>(n - 1)];
+    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls) + ": " +
+                 outcome.failed);
+    EXPECT_FALSE(outcome.failed.empty());
+    if (outcome.written || n == directory_sync) {
       // A call whose failure the replacement may take (an attribute that
-      // cannot be copied) or that comes after the rename.
-      EXPECT_EQ(content, kNewContent);
-      EXPECT_EQ(names, std::vector<std::string>{"x.ini"});
+      // cannot be copied, one after the write) or the directory sync.
+      EXPECT_EQ(outcome.content, kNewContent);
+      EXPECT_EQ(outcome.names, std::vector<std::string>{"x.ini"});
     } else {
-      EXPECT_EQ(content, old_state);
-      EXPECT_EQ(names, old_names);
+      EXPECT_EQ(outcome.content, old_state);
+      EXPECT_EQ(outcome.names, old_names);
     }
   }
   platform::FailReplaceSystemCall(0);

@@ -90,8 +90,13 @@ TEST_F(OrvakFsTest, CopyMoveCompareDelete) {
   ASSERT_EQ(Run({"fs", "move", "copy", "moved"}).exit_code, 0);
   EXPECT_TRUE(stdfs::exists(File("moved/a/b/two.txt")));
   ExpectFailure(Run({"fs", "move", "into/top.txt", "tree/top.txt"}), 1, "(it exists)");
-  ASSERT_EQ(Run({"fs", "move", "into/top.txt", "moved"}).exit_code, 0);
-  EXPECT_TRUE(stdfs::exists(File("moved/top.txt")));
+  // A move into a directory never replaces a file of the same name there.
+  dir_.Write("moved/top.txt", "standing\n");
+  ExpectFailure(Run({"fs", "move", "into/top.txt", "moved"}), 1, "(it exists)");
+  EXPECT_EQ(ReadFileText(File("into/top.txt")), "top\n");
+  EXPECT_EQ(ReadFileText(File("moved/top.txt")), "standing\n");
+  ASSERT_EQ(Run({"fs", "move", "into/top.txt", "moved/a"}).exit_code, 0);
+  EXPECT_TRUE(stdfs::exists(File("moved/a/top.txt")));
 
   result = Run({"fs", "delete", "moved"});
   EXPECT_EQ(result.exit_code, 0);

@@ -387,10 +387,16 @@ void Copy(Session& session, const FsOptions& o) {
 void Move(Session& session, const FsOptions& o) {
   RequireExisting(o.path);
   Owned<IFileSystem> fs = FileSystem(session);
-  const int32_t moved = IsDirectory(o.target) ? fs->ShellMove(o.path.c_str(), o.target.c_str())
-                                              : fs->MovePath(o.path.c_str(), o.target.c_str());
-  RequireDone(moved, "cannot move " + o.path + " to " + o.target +
-                         (PathExists(o.target) && !IsDirectory(o.target) ? " (it exists)" : ""));
+  // Into a directory, a file of the same name there is never replaced.
+  const std::string inside = o.target + Separator() + BaseName(o.path);
+  const bool replaces = IsDirectory(o.target) && PathExists(inside) && !IsDirectory(inside);
+  const int32_t moved = replaces                ? 0
+                        : IsDirectory(o.target) ? fs->ShellMove(o.path.c_str(), o.target.c_str())
+                                                : fs->MovePath(o.path.c_str(), o.target.c_str());
+  RequireDone(
+      moved,
+      "cannot move " + o.path + " to " + o.target +
+          ((PathExists(o.target) && !IsDirectory(o.target)) || replaces ? " (it exists)" : ""));
 }
 
 void Delete(Session& session, const FsOptions& o) {

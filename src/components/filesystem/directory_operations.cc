@@ -19,6 +19,12 @@ constexpr uint32_t kMaxUniqueNumber = 20000;
 
 bool IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
+bool IsDirectory(const char* path) {
+  const uint32_t attributes = platform::GetPathAttributes(path);
+  return attributes != platform::kInvalidAttributes &&
+         (attributes & platform::kAttributeDirectory) != 0;
+}
+
 void FillRecord(const platform::DirectoryEntry& entry, DirEntryRecord* record) {
   memset(record, 0, sizeof(*record));
   memcpy(record->name, entry.name, sizeof(record->name));
@@ -43,8 +49,10 @@ bool BuildSearchPattern(const char* directory, const char* pattern,
 int32_t FileSystemComponent::CreateDirectoryTree(const char* path) {
   if (IsBlank(path)) return 0;
   if (platform::MakeDirectory(path)) return 1;
-  // Level by level from the top; levels that exist are passed over. A level
-  // that does not fit is left empty, which names nothing and fails.
+  // Level by level from the top; directories that exist are passed over,
+  // and anything else in a level's place (a file) fails, so that 1 means
+  // the directory is there. A level that does not fit is left empty, which
+  // names nothing and fails.
   const char* cursor = path;
   for (;;) {
     const char* separator = platform::FindNextLevelSeparator(cursor);
@@ -58,7 +66,7 @@ int32_t FileSystemComponent::CreateDirectoryTree(const char* path) {
     if (length > 0 && length < kMaxPathBuffer) {
       CopyChars(level, kMaxPathBuffer, path, static_cast<int32_t>(length));
     }
-    if (!platform::PathAccessible(level) && !platform::MakeDirectory(level)) return 0;
+    if (!IsDirectory(level) && !platform::MakeDirectory(level)) return 0;
     if (separator == nullptr) return 1;
     cursor = separator + 1;
   }

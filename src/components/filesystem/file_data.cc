@@ -20,11 +20,14 @@ using platform::FileHandle;
 // with far fewer calls.
 constexpr uint32_t kCompareChunk = 256 * 1024;
 
-// A file handle closed when it goes out of scope.
+// A handle of a disk file, closed when it goes out of scope. Nothing else
+// is opened: a device or a FIFO would keep a read or a comparison waiting,
+// or take a write.
 class OpenFile {
  public:
   OpenFile(const char* path, FileAccess access, FileCreation creation)
-      : handle_(path != nullptr ? platform::OpenFileHandle(path, access, creation)
+      : handle_(path != nullptr ? platform::OpenFileHandle(path, access, creation,
+                                                           platform::FileKind::kRegularFile)
                                 : platform::kInvalidFile) {}
   ~OpenFile() {
     if (ok()) platform::CloseFileHandle(handle_);

@@ -4,6 +4,7 @@
 
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 
@@ -11,8 +12,10 @@ FileHandle OpenFileForAppend(const char* path) {
   if (path == nullptr || *path == '\0') return kInvalidFile;
   const NativePath native(path);
   if (!native.ok()) return kInvalidFile;
-  const int fd = RetryOnInterrupt(
-      [&] { return open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); });
+  const int fd = RetryOnInterrupt([&] {
+    return sys::Call(sys::Calls().open, native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                     mode_t{0644});
+  });
   return fd < 0 ? kInvalidFile : static_cast<FileHandle>(fd);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/debug_channel.h"
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform::internal {
 
@@ -17,7 +18,7 @@ const char* ReadEnvironment(const char* name) { return secure_getenv(name); }
 void SendToSystemDebugger(const char*) {}
 
 bool DebuggerPresent() {
-  UniqueFd fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(sys::Call(sys::Calls().open, "/proc/self/status", O_RDONLY | O_CLOEXEC, mode_t{0}));
   if (!fd.valid()) return false;
   char status[4096];
   size_t length = 0;
@@ -36,8 +37,10 @@ void WriteToStandardError(const char* text, size_t length) {
 // O_APPEND and one write per message keep the messages of concurrent
 // threads and processes whole in a shared file.
 void AppendToFile(const char* path, const char* text, size_t length) {
-  UniqueFd fd(RetryOnInterrupt(
-      [&] { return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644); }));
+  UniqueFd fd(RetryOnInterrupt([&] {
+    return sys::Call(sys::Calls().open, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY,
+                     mode_t{0644});
+  }));
   if (fd.valid()) WriteAll(fd.get(), text, length);
 }
 

@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 
 void UniqueFd::Reset(int fd) {
   // Linux releases the descriptor even when close reports EINTR; closing
   // again could close a descriptor another thread has just opened.
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) sys::Close(fd_);
   fd_ = fd;
 }
 
@@ -21,7 +22,7 @@ int UniqueFd::Release() { return std::exchange(fd_, -1); }
 
 bool UniqueFd::Close() {
   const int fd = std::exchange(fd_, -1);
-  return fd < 0 || close(fd) == 0;
+  return fd < 0 || sys::Close(fd) == 0;
 }
 
 int WriteAll(int fd, const void* data, size_t size, size_t* written) {
@@ -31,7 +32,10 @@ int WriteAll(int fd, const void* data, size_t size, size_t* written) {
   // The system is called at least once, so that an empty request on a bad
   // descriptor fails as it does on Windows.
   do {
-    const ssize_t put = RetryOnInterrupt([&] { return write(fd, bytes + total, size - total); });
+    const ssize_t put = RetryOnInterrupt([&] {
+      return sys::Call(sys::Calls().write, fd, static_cast<const void*>(bytes + total),
+                       size - total);
+    });
     if (put < 0 || (put == 0 && size > 0)) {
       error = put < 0 ? errno : EIO;
       break;
@@ -47,7 +51,9 @@ int ReadAll(int fd, void* data, size_t size, size_t* got) {
   size_t total = 0;
   int error = 0;
   do {
-    const ssize_t count = RetryOnInterrupt([&] { return read(fd, bytes + total, size - total); });
+    const ssize_t count = RetryOnInterrupt([&] {
+      return sys::Call(sys::Calls().read, fd, static_cast<void*>(bytes + total), size - total);
+    });
     if (count < 0) error = errno;
     if (count <= 0) break;
     total += static_cast<size_t>(count);

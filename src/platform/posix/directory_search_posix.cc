@@ -1,6 +1,5 @@
 #include "platform/directory_search.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
@@ -10,23 +9,28 @@
 #include <string_view>
 
 #include "platform/file_attributes.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/directory_listing_posix.h"
 #include "platform/posix/native_path_posix.h"
+#include "platform/posix/system_calls_posix.h"
 #include "platform/wildcard_match.h"
 
 namespace orvak::platform {
 
 struct DirectorySearch::State {
-  DIR* dir = nullptr;
+  explicit State(int fd) : dir(fd), listing(fd) {}
+  UniqueFd dir;
+  DirectoryListing listing;
   char mask[260] = {};
   SearchDetail detail = SearchDetail::kFull;
   // "." and ".." are delivered first (0, 1), then the system's listing (2).
   int stage = 0;
-  ~State() {
-    if (dir != nullptr) closedir(dir);
-  }
 };
 
 namespace {
+
+using sys::Call;
+using sys::Calls;
 
 // The mapping Wine shows its programs (platform/file_attributes.h), plus
 // the reparse-point bit for a link.
@@ -46,11 +50,11 @@ void FillStatus(const struct stat& status, bool link, std::string_view name,
 // the entry vanished.
 bool ReadStatus(int dir_fd, const char* name, DirectoryEntry* entry) {
   struct stat status;
-  if (fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (Call(Calls().fstatat, dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
   bool link = S_ISLNK(status.st_mode);
   if (link) {
     struct stat target;
-    if (fstatat(dir_fd, name, &target, 0) == 0) status = target;
+    if (Call(Calls().fstatat, dir_fd, name, &target, 0) == 0) status = target;
   }
   FillStatus(status, link, name, entry);
   return true;
@@ -69,6 +73,21 @@ bool MaskListsDotEntry(std::string_view mask, std::string_view dot) {
   return MatchesWildcard(mask, dot, true) || MatchesWildcard(mask, "", true);
 }
 
+// A name without wildcards gives the entry itself, named by its last part:
+// after "." and ".." folded by text, dir/. is dir and dir/.. its parent. A
+// name left as "." or ".." (of a relative name) takes the name of the
+// directory it stands for.
+bool FindItself(const char* path, std::string_view mask, DirectoryEntry* entry) {
+  memset(entry, 0, sizeof(*entry));
+  if (mask == "." || mask == "..") {
+    char resolved[PATH_MAX];
+    if (Call(Calls().realpath, path, static_cast<char*>(resolved)) == nullptr) return false;
+    const char* last = strrchr(resolved, '/');
+    mask = last != nullptr && last[1] != '\0' ? last + 1 : resolved;
+  }
+  return CopyName(mask, entry) && ReadStatus(AT_FDCWD, path, entry);
+}
+
 }  // namespace
 
 DirectorySearch::DirectorySearch() = default;
@@ -83,11 +102,7 @@ bool DirectorySearch::Open(const char* pattern, SearchDetail detail, DirectoryEn
   const size_t slash = path.rfind('/');
   const std::string_view mask = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (mask.empty()) return false;  // a trailing separator finds nothing
-  if (!HasWildcard(mask)) {
-    // The entry itself, as its status says.
-    memset(entry, 0, sizeof(*entry));
-    return CopyName(mask, entry) && ReadStatus(AT_FDCWD, native.c_str(), entry);
-  }
+  if (!HasWildcard(mask)) return FindItself(native.c_str(), mask, entry);
   char directory[PATH_MAX] = ".";
   if (slash == 0) {
     directory[0] = '/';
@@ -95,11 +110,13 @@ bool DirectorySearch::Open(const char* pattern, SearchDetail detail, DirectoryEn
     memcpy(directory, path.data(), slash);
     directory[slash] = '\0';
   }
-  std::unique_ptr<State> state(new (std::nothrow) State);
+  if (mask.size() >= sizeof(State::mask)) return false;
+  UniqueFd fd(Call(Calls().openat, AT_FDCWD, static_cast<const char*>(directory),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0}));
+  if (!fd.valid()) return false;
+  std::unique_ptr<State> state(new (std::nothrow) State(fd.get()));
   if (state == nullptr) return false;
-  state->dir = opendir(directory);
-  if (state->dir == nullptr) return false;
-  if (mask.size() >= sizeof(state->mask)) return false;
+  fd.Release();
   memcpy(state->mask, mask.data(), mask.size());
   state->detail = detail;
   state_ = std::move(state);
@@ -116,18 +133,20 @@ bool DirectorySearch::Next(DirectoryEntry* entry) {
     if (!MaskListsDotEntry(state.mask, dot)) continue;
     memset(entry, 0, sizeof(*entry));
     CopyName(dot, entry);
-    if (state.detail == SearchDetail::kNamesOnly || ReadStatus(dirfd(state.dir), dot, entry)) {
+    if (state.detail == SearchDetail::kNamesOnly || ReadStatus(state.dir.get(), dot, entry)) {
       return true;
     }
   }
-  while (const struct dirent* found = readdir(state.dir)) {
-    const std::string_view name = found->d_name;
+  const char* found = nullptr;
+  unsigned char type = 0;
+  while (state.listing.Next(&found, &type)) {
+    const std::string_view name = found;
     if (name == "." || name == ".." || !MatchesWildcard(state.mask, name, true)) continue;
     memset(entry, 0, sizeof(*entry));
     if (!CopyName(name, entry)) continue;
     if (state.detail == SearchDetail::kNamesOnly) return true;
     // An entry that vanished since the listing is passed over.
-    if (ReadStatus(dirfd(state.dir), found->d_name, entry)) return true;
+    if (ReadStatus(state.dir.get(), found, entry)) return true;
   }
   return false;
 }

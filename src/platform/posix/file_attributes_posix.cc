@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include "platform/posix/native_path_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
+
+using sys::Call;
+using sys::Calls;
 
 // The last component begins with '.' and is not "." or ".."; trailing
 // separators belong to no component.
@@ -28,7 +32,7 @@ uint32_t GetPathAttributes(const char* path) {
   if (path == nullptr) return kInvalidAttributes;
   const NativePath native(path);
   struct stat status;
-  if (!native.ok() || stat(native.c_str(), &status) != 0) return kInvalidAttributes;
+  if (!native.ok() || Call(Calls().stat, native.c_str(), &status) != 0) return kInvalidAttributes;
   uint32_t attributes = S_ISDIR(status.st_mode) ? kAttributeDirectory : kAttributeArchive;
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttributeReadOnly;
   if (IsDotName(native.c_str())) attributes |= kAttributeHidden;
@@ -39,20 +43,24 @@ bool IsSymbolicLink(const char* path) {
   if (path == nullptr) return false;
   const NativePath native(path);
   struct stat status;
-  return native.ok() && lstat(native.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  return native.ok() && Call(Calls().lstat, native.c_str(), &status) == 0 &&
+         S_ISLNK(status.st_mode);
 }
 
+// As _access on Windows, which asks for the attributes of the name itself:
+// a symbolic link exists whether or not its target does.
 bool PathAccessible(const char* path) {
   if (path == nullptr) return false;
   const NativePath native(path);
-  return native.ok() && access(native.c_str(), F_OK) == 0;
+  struct stat status;
+  return native.ok() && Call(Calls().lstat, native.c_str(), &status) == 0;
 }
 
 bool GetFileStamp(const char* path, FileStamp* stamp) {
   if (path == nullptr || stamp == nullptr) return false;
   const NativePath native(path);
   struct stat status;
-  if (!native.ok() || stat(native.c_str(), &status) != 0) return false;
+  if (!native.ok() || Call(Calls().stat, native.c_str(), &status) != 0) return false;
   stamp->volume = static_cast<uint64_t>(status.st_dev);
   stamp->index = static_cast<uint64_t>(status.st_ino);
   stamp->size = static_cast<uint64_t>(status.st_size);

@@ -7,20 +7,30 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/posix/descriptor_posix.h"
+#include "platform/posix/path_names_posix.h"
+#include "platform/posix/replace_file_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
 
+using sys::Call;
+using sys::Calls;
+
 constexpr size_t kChunk = 1 << 20;
 constexpr size_t kSmallChunk = 64 * 1024;
-constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The plain way, from the current positions on, through a buffer no larger
-// than the file needs (it is zeroed when obtained).
+// than the file needs.
 int CopyByReadWrite(int in, int out, off_t size) {
   std::vector<char> buffer;
   try {
@@ -29,11 +39,14 @@ int CopyByReadWrite(int in, int out, off_t size) {
     return ENOMEM;
   }
   for (;;) {
-    const ssize_t got = RetryOnInterrupt([&] { return read(in, buffer.data(), buffer.size()); });
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    const int error = WriteAll(out, buffer.data(), static_cast<size_t>(got));
+    size_t got = 0;
+    const int error = ReadAll(in, buffer.data(), buffer.size(), &got);
+    if (got > 0) {
+      const int written = WriteAll(out, buffer.data(), got);
+      if (written != 0) return written;
+    }
     if (error != 0) return error;
+    if (got < buffer.size()) return 0;
   }
 }
 
@@ -46,8 +59,10 @@ int CopyByReadWrite(int in, int out, off_t size) {
 int CopyData(int in, int out, off_t size) {
   off_t copied = 0;
   for (;;) {
-    const ssize_t moved = RetryOnInterrupt(
-        [&] { return copy_file_range(in, nullptr, out, nullptr, kChunk * 16, 0); });
+    const ssize_t moved = RetryOnInterrupt([&] {
+      return Call(Calls().copy_file_range, in, static_cast<off64_t*>(nullptr), out,
+                  static_cast<off64_t*>(nullptr), kChunk * 16, 0u);
+    });
     if (moved > 0) {
       copied += moved;
       if (size > 0 && copied >= size) return 0;
@@ -62,96 +77,109 @@ int CopyData(int in, int out, off_t size) {
   }
 }
 
-// Opens target for writing without emptying it; *created tells whether the
-// call made it. A new file is the common case, so it is tried first. An
-// existing target is opened without blocking: a FIFO without a reader
-// would otherwise wait forever (CheckTarget refuses what is no file).
-int OpenTarget(const char* target, mode_t mode, bool* created) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = RetryOnInterrupt([&] {
-      return open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode | S_IWUSR);
-    });
-    *created = fd >= 0;
-    if (fd >= 0 || errno != EEXIST) return fd;
-    fd = RetryOnInterrupt(
-        [&] { return open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-    if (fd >= 0 || errno != ENOENT) return fd;  // else it went in between: again
-  }
-  return -1;
-}
-
-// The shell replaces a read-only file: its write permission comes back
-// first (a privileged user could write it anyway). False when there is
-// nothing to clear.
-bool ClearReadOnly(const char* target, const struct stat& source) {
-  struct stat existing;
-  if (stat(target, &existing) != 0 || !S_ISREG(existing.st_mode) ||
-      (existing.st_mode & kWriteBits) != 0 ||
-      (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)) {
-    return false;
-  }
-  return chmod(target, (existing.st_mode & 07777) | S_IWUSR) == 0;
-}
-
-// What keeps target from being emptied and written (0: nothing), with the
-// target's state in *status. Checked on the open descriptors, so that no
-// rename in between can slip another file under the check.
-int CheckTarget(int out, const struct stat& source, ReadOnlyTarget read_only, bool created,
-                struct stat* target) {
-  struct stat& status = *target;
-  if (fstat(out, &status) != 0) return errno;
-  if (!S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-  if (status.st_dev == source.st_dev && status.st_ino == source.st_ino) return EEXIST;
-  if (!created && read_only == ReadOnlyTarget::kRefuse && (status.st_mode & kWriteBits) == 0) {
-    return EACCES;
-  }
-  return 0;
-}
-
-int CopyInto(int in, int out, const struct stat& source, const struct stat& target, bool created) {
-  // Only a file that held data is emptied: ext4 writes a file back at once
-  // when it is closed after a truncation, which a new file does not need.
-  if (!created && RetryOnInterrupt([&] { return ftruncate(out, 0); }) != 0) return errno;
-  int error = CopyData(in, out, source.st_size);
-  if (error != 0) return error;
-  // The source's permissions (its read-only state included) and times, as
-  // CopyFile keeps them; a new file mostly has its permissions already.
-  if ((target.st_mode & 07777) != (source.st_mode & 07777) &&
-      fchmod(out, source.st_mode & 07777) != 0) {
+// The source, opened only once its name is seen to be a regular file: a
+// device is never opened, a FIFO never waited on.
+int OpenSource(NameAt source, bool follow, const struct stat* known, UniqueFd* in,
+               struct stat* status) {
+  const int no_follow = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  struct stat seen;
+  if (known != nullptr) {
+    seen = *known;
+  } else if (Call(Calls().fstatat, source.directory, source.name, &seen, no_follow) != 0) {
     return errno;
   }
+  if (S_ISDIR(seen.st_mode)) return EISDIR;
+  if (!S_ISREG(seen.st_mode)) return EINVAL;
+  in->Reset(RetryOnInterrupt([&] {
+    return Call(Calls().openat, source.directory, source.name,
+                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW),
+                mode_t{0});
+  }));
+  if (!in->valid()) return errno;
+  if (Call(Calls().fstat, in->get(), status) != 0) return errno;
+  // Something else took the name between the look and the open.
+  return S_ISREG(status->st_mode) && SameFile(*status, seen) ? 0 : EINVAL;
+}
+
+// Fills the new file and gives it the source's permissions (its read-only
+// state included) and times, as CopyFile keeps them, and an old file's
+// owner and attributes.
+int FillNewFile(int in, const struct stat& source, replace::NewFile* file) {
+  const int error = CopyData(in, file->fd(), source.st_size);
+  if (error != 0) return error;
+  if (!file->KeepOwner()) return errno;
+  file->KeepExtendedAttributes();
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  if (futimens(out, times) != 0) return errno;
+  if (!file->SetMode(source.st_mode & 07777) || !file->SetTimes(times)) return errno;
   return 0;
+}
+
+// The copy into a new file that takes the lock's name once whole.
+int CopyThrough(int in, const struct stat& source, const replace::TargetLock& lock) {
+  replace::NewFile file(lock);
+  if (!file.Create(S_IRUSR | S_IWUSR)) return errno;
+  const int error = FillNewFile(in, source, &file);
+  if (error != 0) return error;
+  return file.Commit() ? 0 : errno;
+}
+
+int CopyToMissing(int in, const struct stat& source, NameAt target) {
+  replace::TargetLock missing;
+  missing.TakeMissingAt(target.directory, target.name);
+  return CopyThrough(in, source, missing);
 }
 
 }  // namespace
 
-int CopyRegularFile(const char* source, const char* target, ReadOnlyTarget read_only) {
-  // Without blocking: the open of a FIFO would wait for a writer. Reads of
-  // a regular file do not care.
-  const UniqueFd in(
-      RetryOnInterrupt([&] { return open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-  if (in.get() < 0) return errno;
+int CopyFileAt(NameAt source, NameAt target, const CopyRules& rules,
+               const struct stat* source_status) {
+  UniqueFd in;
   struct stat status;
-  if (fstat(in.get(), &status) != 0) return errno;
-  if (S_ISDIR(status.st_mode)) return EISDIR;
-  if (!S_ISREG(status.st_mode)) return EINVAL;
-  bool created = false;
-  int error = 0;
-  {
-    UniqueFd out(OpenTarget(target, status.st_mode & 0777, &created));
-    if (!out.valid() && errno == EACCES && read_only == ReadOnlyTarget::kReplace &&
-        ClearReadOnly(target, status)) {
-      out.Reset(OpenTarget(target, status.st_mode & 0777, &created));
-    }
-    if (!out.valid()) return errno;
-    struct stat target_status;
-    error = CheckTarget(out.get(), status, read_only, created, &target_status);
-    if (error == 0) error = CopyInto(in.get(), out.get(), status, target_status, created);
+  int error = OpenSource(source, rules.follow_source_link, source_status, &in, &status);
+  if (error != 0) return error;
+  const auto look = [&](struct stat* existing) {
+    return Call(Calls().fstatat, target.directory, target.name, existing, AT_SYMLINK_NOFOLLOW) == 0;
+  };
+  struct stat existing;
+  bool seen = look(&existing);
+  if (!seen) {
+    if (errno != ENOENT) return errno;
+    // The common case, a new name: no lock to take, and nothing taken
+    // meanwhile is replaced.
+    error = CopyToMissing(in.get(), status, target);
+    if (error != EEXIST && error != EOPNOTSUPP) return error;
+    if (error == EEXIST && !rules.replace) return error;
+    // Copied in vain: the next copy starts again from the start.
+    if (error == EEXIST && Call(Calls().lseek, in.get(), off_t{0}, SEEK_SET) != 0) return errno;
+    seen = look(&existing);
+    if (!seen && errno != ENOENT) return errno;
   }
-  if (error != 0 && created) unlink(target);
-  return error;
+  // The same file by another name (a hard link, or a link to it) is never
+  // emptied or replaced by itself; a dangling link is no file.
+  if (seen && S_ISLNK(existing.st_mode)) {
+    seen = Call(Calls().fstatat, target.directory, target.name, &existing, 0) == 0;
+  }
+  if (seen && SameFile(existing, status)) return EEXIST;
+  replace::TargetLock lock;
+  const replace::Existing taken = rules.read_only == ReadOnlyTarget::kRefuse
+                                      ? replace::Existing::kWritableFile
+                                      : replace::Existing::kReadOnlyToo;
+  if (!lock.LockAt(target.directory, target.name, taken)) return errno;
+  if (!rules.replace && lock.occupied()) return EEXIST;
+  return CopyThrough(in.get(), status, lock);
+}
+
+int CopyFileByPath(const char* source, const char* target, const CopyRules& rules) {
+  try {
+    const std::string path = target;
+    const UniqueFd directory(Call(Calls().openat, AT_FDCWD, ParentOf(path).c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0}));
+    if (!directory.valid()) return errno;
+    const std::string name = NameOf(path);
+    return CopyFileAt({AT_FDCWD, source}, {directory.get(), name.c_str()}, rules);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
 }
 
 }  // namespace orvak::platform

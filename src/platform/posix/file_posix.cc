@@ -9,10 +9,14 @@
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 #include "platform/static_tls.h"
 
 namespace orvak::platform {
 namespace {
+
+using sys::Call;
+using sys::Calls;
 
 thread_local uint32_t t_last_error ORVAK_STATIC_TLS = 0;
 
@@ -34,32 +38,49 @@ int Whence(int32_t origin) {
 
 int OpenDescriptor(const NativePath& path, int flags) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for its other end.
-  return RetryOnInterrupt(
-      [&] { return open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
+  return RetryOnInterrupt([&] {
+    return Call(Calls().open, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                mode_t{0666});
+  });
+}
+
+// What keeps a disk-file-only open from opening path at all (0: nothing):
+// anything but a regular file, seen before it is opened; for a write, a
+// link at the path too.
+int RefusedBeforeOpen(const NativePath& path, FileAccess access) {
+  struct stat status;
+  const int follow = access == FileAccess::kWrite ? AT_SYMLINK_NOFOLLOW : 0;
+  if (Call(Calls().fstatat, AT_FDCWD, path.c_str(), &status, follow) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISLNK(status.st_mode)) return ELOOP;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  return S_ISREG(status.st_mode) ? 0 : EINVAL;
 }
 
 // What Windows would refuse of a file just opened (0: nothing). A
 // directory is never a file. An existing file without any write permission
 // bit is read-only and is not opened for writing, also for a privileged
 // user, as Windows refuses a file with the read-only attribute.
-int CheckOpened(int fd, FileAccess access, FileCreation creation, bool created) {
+int CheckOpened(int fd, FileAccess access, FileCreation creation, FileKind kind, bool created) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return errno;
+  if (Call(Calls().fstat, fd, &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   const bool regular = S_ISREG(status.st_mode);
+  if (kind == FileKind::kRegularFile && !regular) return EINVAL;
   if (access == FileAccess::kWrite && regular && !created &&
       (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     return EACCES;
   }
   // Emptied only now, after the read-only check.
   if (access == FileAccess::kWrite && creation == FileCreation::kCreateAlways && regular &&
-      !created && RetryOnInterrupt([&] { return ftruncate(fd, 0); }) != 0) {
+      !created && RetryOnInterrupt([&] { return Call(Calls().ftruncate, fd, off_t{0}); }) != 0) {
     return errno;
   }
   // Reads and writes of devices and FIFOs wait, as they would on Windows.
   if (!regular) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+    const int flags = Call(Calls().fcntl, fd, F_GETFL, 0);
+    if (flags == -1 || Call(Calls().fcntl, fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
   }
   return 0;
 }
@@ -73,11 +94,11 @@ bool OriginBase(int fd, int32_t origin, int64_t* base) {
       *base = 0;
       return true;
     case kFromCurrent:
-      *base = lseek(fd, 0, SEEK_CUR);
+      *base = Call(Calls().lseek, fd, off_t{0}, SEEK_CUR);
       ok = *base >= 0;
       break;
     case kFromEnd:
-      ok = fstat(fd, &status) == 0;
+      ok = Call(Calls().fstat, fd, &status) == 0;
       *base = ok ? status.st_size : 0;
       break;
     default:
@@ -90,7 +111,7 @@ bool OriginBase(int fd, int32_t origin, int64_t* base) {
 
 bool IsRegularFile(int fd) {
   struct stat status;
-  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  return Call(Calls().fstat, fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 FileHandle FailOpen(int error) {
@@ -100,7 +121,8 @@ FileHandle FailOpen(int error) {
 
 }  // namespace
 
-FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation) {
+FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation,
+                          FileKind kind) {
   if (path == nullptr) return FailOpen(ENOENT);
   const NativePath native(path);
   if (!native.ok()) return FailOpen(ENAMETOOLONG);
@@ -108,6 +130,11 @@ FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation crea
   // A file opened for reading cannot be emptied by ftruncate; Linux empties
   // it at open when the caller may write it.
   if (access == FileAccess::kRead && creation == FileCreation::kCreateAlways) flags |= O_TRUNC;
+  if (kind == FileKind::kRegularFile) {
+    const int refused = RefusedBeforeOpen(native, access);
+    if (refused != 0) return FailOpen(refused);
+    if (access == FileAccess::kWrite) flags |= O_NOFOLLOW;
+  }
   // The existing file first, so that it can be checked before it is
   // emptied; a missing one is then created.
   bool created = false;
@@ -117,9 +144,9 @@ FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation crea
     created = true;
   }
   if (fd < 0) return FailOpen(errno);
-  const int error = CheckOpened(fd, access, creation, created);
+  const int error = CheckOpened(fd, access, creation, kind, created);
   if (error != 0) {
-    close(fd);
+    sys::Close(fd);
     return FailOpen(error);
   }
   return static_cast<FileHandle>(fd);
@@ -133,7 +160,7 @@ int32_t CloseFileHandle(FileHandle file) {
   }
   // Linux releases the descriptor even when close reports EINTR; closing
   // again could close a descriptor another thread has just opened.
-  if (close(fd) != 0 && errno != EINTR) {
+  if (sys::Close(fd) != 0 && errno != EINTR) {
     RecordError(errno);
     return 0;
   }
@@ -147,7 +174,8 @@ bool ReadFromFile(FileHandle file, void* buffer, uint32_t size, uint32_t* read_c
   // file comes first. One call at least, so that an empty request on a
   // handle that cannot be read fails as well.
   const int fd = Descriptor(file);
-  const ssize_t first = RetryOnInterrupt([&] { return read(fd, buffer, size); });
+  const ssize_t first =
+      RetryOnInterrupt([&] { return Call(Calls().read, fd, buffer, static_cast<size_t>(size)); });
   size_t total = first > 0 ? static_cast<size_t>(first) : 0;
   int error = first < 0 ? errno : 0;
   if (first > 0 && total < size && IsRegularFile(fd)) {
@@ -178,7 +206,7 @@ uint32_t SeekFile32(FileHandle file, int32_t distance, int32_t origin) {
     RecordError(target < 0 ? EINVAL : EOVERFLOW);
     return kSeekFailure;
   }
-  if (lseek(Descriptor(file), target, SEEK_SET) < 0) {
+  if (Call(Calls().lseek, Descriptor(file), static_cast<off_t>(target), SEEK_SET) < 0) {
     RecordError(errno);
     return kSeekFailure;
   }
@@ -194,7 +222,8 @@ bool SeekFile64(FileHandle file, int64_t distance, int32_t origin, int64_t* posi
     RecordError(EINVAL);
     return false;
   }
-  const off_t moved = lseek(Descriptor(file), distance, Whence(origin));
+  const off_t moved =
+      Call(Calls().lseek, Descriptor(file), static_cast<off_t>(distance), Whence(origin));
   if (moved < 0) {
     RecordError(errno);
     return false;
@@ -205,7 +234,7 @@ bool SeekFile64(FileHandle file, int64_t distance, int32_t origin, int64_t* posi
 
 bool GetFileSize64(FileHandle file, uint64_t* size) {
   struct stat status;
-  if (fstat(Descriptor(file), &status) != 0) {
+  if (Call(Calls().fstat, Descriptor(file), &status) != 0) {
     RecordError(errno);
     return false;
   }

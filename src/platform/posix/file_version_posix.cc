@@ -5,6 +5,7 @@
 
 #include "platform/posix/file_version_posix.h"
 #include "platform/posix/native_path_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
@@ -30,7 +31,9 @@ FileVersion GetFileVersion(const char* path) {
   if (path == nullptr) return FileVersion();
   const NativePath native(path);
   struct stat status;
-  if (!native.ok() || stat(native.c_str(), &status) != 0) return FileVersion();
+  if (!native.ok() || sys::Call(sys::Calls().stat, native.c_str(), &status) != 0) {
+    return FileVersion();
+  }
   return VersionOfStatus(status);
 }
 

@@ -1,14 +1,18 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
+
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 
 int32_t ExecutablePath(char* out, int32_t capacity) {
   if (out == nullptr || capacity <= 0) return 0;
   char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  const ssize_t length = sys::Call(sys::Calls().readlinkat, AT_FDCWD, "/proc/self/exe",
+                                   static_cast<char*>(path), sizeof(path) - 1);
   if (length <= 0) {
     out[0] = '\0';
     return 0;

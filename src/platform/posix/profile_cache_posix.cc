@@ -14,6 +14,7 @@
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/huge_pages_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform::profile {
 namespace {
@@ -113,21 +114,27 @@ void DropParsedCopies() { Copies().Clear(); }
 std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
   if (path.empty()) return nullptr;
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  if (sys::Call(sys::Calls().stat, path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
+  }
   ParsedCopies& copies = Copies();
   if (auto copy = copies.Find(path, StampOf(info))) return copy;
 
   const int64_t read_start_ns = NowNs();
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(
+      sys::Call(sys::Calls().open, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode_t{0}));
   struct stat before;
-  if (fd.get() < 0 || fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  if (fd.get() < 0 || sys::Call(sys::Calls().fstat, fd.get(), &before) != 0 ||
+      !S_ISREG(before.st_mode)) {
+    return nullptr;
+  }
   std::string text;
   // Room for the bytes up front, in huge pages when they are many.
   text.reserve(static_cast<size_t>(std::max<off_t>(before.st_size, 0)));
   PreferHugePages(text.data(), text.capacity());
   struct stat after;
-  if (ReadToEnd(fd.get(), before.st_size, &text) != 0 || fstat(fd.get(), &after) != 0 ||
-      HasUtf16Bom(text)) {
+  if (ReadToEnd(fd.get(), before.st_size, &text) != 0 ||
+      sys::Call(sys::Calls().fstat, fd.get(), &after) != 0 || HasUtf16Bom(text)) {
     return nullptr;
   }
   auto profile = std::make_shared<const ParsedProfile>(std::move(text));

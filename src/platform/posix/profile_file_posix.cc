@@ -32,15 +32,16 @@ bool EditFile(const std::string& path, const std::function<bool(std::string& con
   if (!lock.Lock(target) || !replace::ReadLocked(lock, &content)) return false;
   std::string edited = content;
   if (!edit(edited)) return false;
-  return edited == content || replace::ReplaceLocked(target, edited, lock);
+  return edited == content || replace::ReplaceLocked(lock, edited);
 }
 
-bool RewriteFile(const std::string& path, const std::function<bool(const ByteSink& write)>& produce) {
+bool RewriteFile(const std::string& path,
+                 const std::function<bool(const ByteSink& write)>& produce) {
   if (path.empty()) return false;
   std::string target;
   if (!replace::ResolveLinks(path, &target)) return false;
   replace::TargetLock lock;
-  return lock.Lock(target) && replace::RewriteLocked(target, lock, produce);
+  return lock.Lock(target) && replace::RewriteLocked(lock, produce);
 }
 
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,

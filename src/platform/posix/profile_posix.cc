@@ -15,6 +15,7 @@
 #include "platform/posix/profile_cache_posix.h"
 #include "platform/posix/profile_file_posix.h"
 #include "platform/posix/profile_parser_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
@@ -72,7 +73,8 @@ std::shared_ptr<const profile::ParsedProfile> ProfileToList(const std::string& p
   std::shared_ptr<const profile::ParsedProfile> parsed = profile::LoadProfile(path);
   if (parsed != nullptr) return parsed;
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+  if (sys::Call(sys::Calls().stat, path.c_str(), &info) != 0 &&
+      (errno == ENOENT || errno == ENOTDIR)) {
     return std::make_shared<const profile::ParsedProfile>(std::string());
   }
   return nullptr;
@@ -164,7 +166,8 @@ bool EditProfileFile(const char* file, const std::function<bool(std::string& con
   return Rewrite([&] { return profile::EditFile(ProfilePath(file), edit); });
 }
 
-bool RewriteProfileFile(const char* file, const std::function<bool(const ByteSink& write)>& produce) {
+bool RewriteProfileFile(const char* file,
+                        const std::function<bool(const ByteSink& write)>& produce) {
   if (!produce) return false;
   return Rewrite([&] { return profile::RewriteFile(ProfilePath(file), produce); });
 }

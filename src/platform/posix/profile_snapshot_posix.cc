@@ -10,6 +10,7 @@
 #include "platform/posix/file_version_posix.h"
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/profile_parser_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
@@ -50,9 +51,10 @@ class ParsedSnapshot final : public ProfileSnapshot {
 std::shared_ptr<const ProfileSnapshot> TakeProfileSnapshot(const char* path) {
   const NativePath native(path);
   if (!native.ok()) return std::make_shared<ParsedSnapshot>(path, FileVersion(), true, nullptr);
-  UniqueFd fd(open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(
+      sys::Call(sys::Calls().open, native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode_t{0}));
   struct stat before;
-  if (!fd.valid() || fstat(fd.get(), &before) != 0) {
+  if (!fd.valid() || sys::Call(sys::Calls().fstat, fd.get(), &before) != 0) {
     return std::make_shared<ParsedSnapshot>(path, GetFileVersion(path), true, nullptr);
   }
   const FileVersion version = VersionOfStatus(before);
@@ -61,7 +63,8 @@ std::shared_ptr<const ProfileSnapshot> TakeProfileSnapshot(const char* path) {
   }
   std::string text;
   struct stat after;
-  if (ReadToEnd(fd.get(), before.st_size, &text) != 0 || fstat(fd.get(), &after) != 0) {
+  if (ReadToEnd(fd.get(), before.st_size, &text) != 0 ||
+      sys::Call(sys::Calls().fstat, fd.get(), &after) != 0) {
     return std::make_shared<ParsedSnapshot>(path, version, false, nullptr);
   }
   const bool whole = VersionOfStatus(after) == version;

@@ -1,8 +1,9 @@
-// The system calls of file replacement and of the profile writers, made
-// through one table, as SQLite's OS layer makes its calls, so that a test
-// can make any one of them fail (FailReplaceSystemCall,
-// platform/replace_file.h) and show that every failure leaves the old file
-// whole and nothing behind.
+// Every system call of the Linux platform seam's file code, made through
+// one table, as SQLite's OS layer makes its calls, so that a test can make
+// any one of them fail with the error it chooses (FailSystemCall,
+// platform/system_call_faults.h) and show what each failure leaves: the
+// old file whole, an item where it was, in the trash or whole at its new
+// place.
 //
 // Thread safety: the table is constant.
 #ifndef ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
@@ -12,7 +13,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <string>
+#include <type_traits>
 
 #include "platform/system_call_faults.h"
 
@@ -20,49 +21,65 @@ namespace orvak::platform::sys {
 
 struct SystemCallTable {
   SystemCall<int(const char*, int, mode_t)> open;
+  SystemCall<int(int, const char*, int, mode_t)> openat;
   // The open of an unnamed temporary file (O_TMPFILE), apart from the
   // others so that a test can refuse it as a file system without them does.
-  SystemCall<int(const char*, int, mode_t)> open_unnamed;
+  SystemCall<int(int, const char*, int, mode_t)> open_unnamed;
+  SystemCall<int(int)> close;
+  SystemCall<ssize_t(int, void*, size_t)> read;
+  SystemCall<ssize_t(int, const void*, size_t)> write;
+  SystemCall<off_t(int, off_t, int)> lseek;
+  SystemCall<int(int, int, int)> fcntl;
   SystemCall<int(int, int)> flock;
   SystemCall<int(int, struct stat*)> fstat;
-  // The descriptor helpers' loops (descriptor_posix.h), as one call each.
-  SystemCall<int(int, off_t, std::string*)> read_to_end;
-  SystemCall<int(int, const void*, size_t, size_t*)> write_all;
+  SystemCall<int(int, const char*, struct stat*, int)> fstatat;
+  SystemCall<int(const char*, struct stat*)> stat;
+  SystemCall<int(const char*, struct stat*)> lstat;
+  SystemCall<int(int, off_t)> ftruncate;
+  SystemCall<int(int)> fsync;
   SystemCall<int(int, uid_t, gid_t)> fchown;
   SystemCall<int(int, mode_t)> fchmod;
+  SystemCall<int(int, const struct timespec*)> futimens;
   SystemCall<ssize_t(int, char*, size_t)> flistxattr;
   SystemCall<ssize_t(int, const char*, void*, size_t)> fgetxattr;
   SystemCall<int(int, const char*, const void*, size_t, int)> fsetxattr;
-  SystemCall<int(int)> fsync;
+  SystemCall<ssize_t(int, off64_t*, int, off64_t*, size_t, unsigned int)> copy_file_range;
+  SystemCall<ssize_t(int, void*, size_t)> getdents64;
+  SystemCall<int(const char*, mode_t)> mkdir;
+  SystemCall<int(int, const char*, mode_t)> mkdirat;
+  SystemCall<int(int, const char*, int)> unlinkat;
+  SystemCall<int(int, const char*, int, const char*, unsigned int)> renameat2;
   SystemCall<int(int, const char*, int, const char*, int)> linkat;
-  SystemCall<int(const char*, const char*)> rename;
-  SystemCall<int(const char*)> unlink;
+  SystemCall<int(const char*, int, const char*)> symlinkat;
+  SystemCall<ssize_t(int, const char*, char*, size_t)> readlinkat;
+  SystemCall<char*(const char*, char*)> realpath;
+  SystemCall<char*(char*, size_t)> getcwd;
 };
 
 const SystemCallTable& Calls();
 
-// Makes the call of the table entry, unless a test made it fail: then -1
-// and errno EIO, as a failing disk would give, or the error of a refusal.
+// Makes the call of the table entry, unless a test made it fail: then the
+// failure value (-1, or null for a call that gives a pointer) and errno as
+// the test chose it, or the error of a refusal.
 template <typename Function, typename... Args>
 auto Call(const SystemCall<Function>& entry, Args... args) {
   using Result = decltype(entry.call(args...));
-  if (const int refused = RefusalOf(entry.name)) {
-    errno = refused;
-    return static_cast<Result>(-1);
-  }
-  if (FailThisCall(entry.name)) {
-    errno = EIO;
-    return static_cast<Result>(-1);
+  int error = RefusalOf(entry.name);
+  if (error == 0 && FailThisCall(entry.name)) error = FailedCallError();
+  if (error != 0) {
+    errno = error;
+    if constexpr (std::is_pointer_v<Result>) {
+      return static_cast<Result>(nullptr);
+    } else {
+      return static_cast<Result>(-1);
+    }
   }
   return entry.call(args...);
 }
 
-// The same for a call that returns 0 or an errno value: EIO when failed.
-template <typename Function, typename... Args>
-int CallForError(const SystemCall<Function>& entry, Args... args) {
-  if (FailThisCall(entry.name)) return EIO;
-  return entry.call(args...);
-}
+// close, whose failure is made and then reported: Linux releases the
+// descriptor whatever close says, so a failed close never leaves it open.
+int Close(int fd);
 
 }  // namespace orvak::platform::sys
 

@@ -3,21 +3,33 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/path_names_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
+
+using sys::Call;
+using sys::Calls;
+
+constexpr char kInfoSuffix[] = ".trashinfo";
+// Entry names longer than this leave no room for the info file's suffix.
+constexpr size_t kMaxEntryName = NAME_MAX - (sizeof(kInfoSuffix) - 1);
+// Numbered names tried before names with a random part.
+constexpr uint64_t kNumberedNames = 64;
 
 // A trash directory and how its .trashinfo files name the item.
 struct Trash {
@@ -25,30 +37,32 @@ struct Trash {
   std::string top;  // empty: Path is absolute; else Path is relative to it
 };
 
+// The errors that mean a trash cannot be had here at all, rather than a
+// failure on the way.
+bool MeansNoTrash(int error) {
+  return error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS ||
+         error == ELOOP || error == EXDEV;
+}
+
 bool IsInside(const std::string& path, const std::string& directory) {
   return directory == "/" || path == directory ||
          path.compare(0, directory.size() + 1, directory + "/") == 0;
 }
 
+bool Resolve(const std::string& path, std::string* resolved) {
+  char buffer[PATH_MAX];
+  if (Call(Calls().realpath, path.c_str(), static_cast<char*>(buffer)) == nullptr) return false;
+  *resolved = buffer;
+  return true;
+}
+
 // path with its longest existing leading part resolved (a trash may not
 // exist yet).
 std::string ResolveExisting(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  std::string resolved;
+  if (Resolve(path, &resolved)) return resolved;
   if (path == "/" || path.empty()) return path;
   return Join(ResolveExisting(ParentOf(path)), NameOf(path));
-}
-
-// The item's own name under its parent's resolved name: a link that is the
-// item stays the link, and the mount's top and the recorded Path come from
-// the same name. Empty when the parent cannot be resolved.
-std::string ResolveItem(const std::string& path) {
-  const std::string name = NameOf(path);
-  char resolved[PATH_MAX];
-  if (name.empty() || name == "." || name == "..") {
-    return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
-  }
-  return realpath(ParentOf(path).c_str(), resolved) != nullptr ? Join(resolved, name) : "";
 }
 
 // Every byte but unreserved ones and '/' percent-encoded, as GLib does.
@@ -77,81 +91,95 @@ std::string HomeDataDirectory() {
   return std::string(home) + "/.local/share";
 }
 
-// The device of path, or of its nearest existing ancestor.
-bool DeviceOf(std::string path, dev_t* device) {
-  struct stat status;
-  while (stat(path.c_str(), &status) != 0) {
-    if (path == "/" || path.empty()) return false;
+// The status of path, or of its nearest existing ancestor: 0, or the errno
+// of a failure other than a missing name.
+int StatNearest(std::string path, struct stat* status) {
+  while (Call(Calls().stat, path.c_str(), status) != 0) {
+    if ((errno != ENOENT && errno != ENOTDIR) || path == "/" || path.empty()) return errno;
     path = ParentOf(path);
   }
-  *device = status.st_dev;
-  return true;
+  return 0;
 }
 
-// mkdir -p for the directories that hold a trash.
-bool MakeParents(const std::string& path) {
+// mkdir -p for the directories that hold a trash: 0 or an errno value.
+int MakeParents(const std::string& path) {
   struct stat status;
-  if (stat(path.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
-  if (path == "/" || !MakeParents(ParentOf(path))) return false;
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+  if (Call(Calls().stat, path.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  if (path == "/") return ENOENT;
+  const int parent = MakeParents(ParentOf(path));
+  if (parent != 0) return parent;
+  return Call(Calls().mkdir, path.c_str(), mode_t{0700}) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 // A trash level: created 0700 when missing; it must be a real directory (no
-// link) of this user.
-bool MakeOwnDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// link) of this user, else it cannot be used (EPERM).
+int MakeOwnDirectory(const std::string& path) {
+  if (Call(Calls().mkdir, path.c_str(), mode_t{0700}) != 0 && errno != EEXIST) return errno;
   struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
+  if (Call(Calls().lstat, path.c_str(), &status) != 0) return errno;
+  return S_ISDIR(status.st_mode) && status.st_uid == geteuid() ? 0 : EPERM;
 }
 
-bool PrepareTrash(const std::string& trash) {
-  return MakeParents(ParentOf(trash)) && MakeOwnDirectory(trash) &&
-         MakeOwnDirectory(trash + "/files") && MakeOwnDirectory(trash + "/info");
-}
-
-// The top directory of the mount that holds path.
-std::string MountTop(const std::string& path, dev_t device) {
-  std::string top = path;
-  for (;;) {
-    if (top == "/") return top;
-    const std::string parent = ParentOf(top);
-    struct stat status;
-    if (stat(parent.c_str(), &status) != 0 || status.st_dev != device) return top;
-    top = parent;
+int PrepareTrash(const std::string& trash) {
+  int error = MakeParents(ParentOf(trash));
+  for (const char* level : {"", "/files", "/info"}) {
+    if (error == 0) error = MakeOwnDirectory(trash + level);
   }
+  return error;
 }
 
-void AddMountTrashes(const std::string& start, dev_t device, std::vector<Trash>* out) {
-  const std::string top = MountTop(start, device);
+// The top directory of the mount that holds path (on device).
+int MountTop(const std::string& path, dev_t device, std::string* top) {
+  *top = path;
+  while (*top != "/") {
+    const std::string parent = ParentOf(*top);
+    struct stat status;
+    if (Call(Calls().stat, parent.c_str(), &status) != 0) return errno;
+    if (status.st_dev != device) break;
+    *top = parent;
+  }
+  return 0;
+}
+
+int AddMountTrashes(const std::string& start, dev_t device, std::vector<Trash>* out) {
+  std::string top;
+  const int error = MountTop(start, device, &top);
+  if (error != 0) return error;
   const std::string base = top == "/" ? "" : top;
   const std::string uid = std::to_string(geteuid());
   struct stat shared;
   // The shared trash counts only as a sticky directory that is no link.
-  if (lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-      (shared.st_mode & S_ISVTX) != 0) {
-    out->push_back({base + "/.Trash/" + uid, top});
+  if (Call(Calls().lstat, (base + "/.Trash").c_str(), &shared) == 0) {
+    if (S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) != 0) {
+      out->push_back({base + "/.Trash/" + uid, top});
+    }
+  } else if (errno != ENOENT) {
+    return errno;
   }
   out->push_back({base + "/.Trash-" + uid, top});
+  return 0;
 }
 
-std::vector<Trash> TrashesFor(const std::string& path, const struct stat& item) {
-  std::vector<Trash> trashes;
+int TrashesFor(const std::string& path, const struct stat& item, std::vector<Trash>* trashes) {
   // For anything but a directory the device of its parent counts, as for
   // files of an overlay.
   dev_t device = item.st_dev;
-  struct stat parent;
-  if (!S_ISDIR(item.st_mode) && stat(ParentOf(path).c_str(), &parent) == 0) {
+  if (!S_ISDIR(item.st_mode)) {
+    struct stat parent;
+    if (Call(Calls().stat, ParentOf(path).c_str(), &parent) != 0) return errno;
     device = parent.st_dev;
   }
   const std::string data = HomeDataDirectory();
-  dev_t home_device;
-  if (!data.empty() && DeviceOf(data, &home_device) && home_device == device) {
-    trashes.push_back({data + "/Trash", ""});
-  } else {
-    // A directory may be the top of its mount itself.
-    AddMountTrashes(S_ISDIR(item.st_mode) ? path : ParentOf(path), device, &trashes);
+  struct stat home;
+  const int error = data.empty() ? ENOENT : StatNearest(data, &home);
+  if (error != 0 && error != ENOENT && error != ENOTDIR) return error;
+  if (error == 0 && home.st_dev == device) {
+    trashes->push_back({data + "/Trash", ""});
+    return 0;
   }
-  return trashes;
+  // A directory may be the top of its mount itself.
+  return AddMountTrashes(S_ISDIR(item.st_mode) ? path : ParentOf(path), device, trashes);
 }
 
 std::string RecordedPath(const std::string& path, const Trash& trash) {
@@ -183,53 +211,103 @@ std::string DeletionDate() {
   return text;
 }
 
+// A number no other try of any process is likely to draw.
+uint64_t RandomPart(uint64_t n) {
+  static std::atomic<uint64_t> counter{0};
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+               (static_cast<uint64_t>(getpid()) << 48) ^ (n << 20) ^ counter.fetch_add(1);
+  // splitmix64's finaliser
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// The name of the n-th try (from 1) for an item called name: the name,
+// then name.2 and on, then name.<16 hex digits>; its start cut (never
+// inside a UTF-8 character) where the info file's name would not fit.
+std::string EntryName(const std::string& name, uint64_t n) {
+  std::string suffix;
+  if (n > kNumberedNames) {
+    char random[20];
+    snprintf(random, sizeof(random), ".%016llx", static_cast<unsigned long long>(RandomPart(n)));
+    suffix = random;
+  } else if (n > 1) {
+    suffix = "." + std::to_string(n);
+  }
+  size_t keep = name.size();
+  if (keep + suffix.size() > kMaxEntryName) {
+    keep = kMaxEntryName - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return name.substr(0, keep) + suffix;
+}
+
+// The info file, created exclusively: 0, EEXIST for a taken name, or the
+// errno of the failure (nothing is then left).
+int WriteInfo(const std::string& info_path, const std::string& info) {
+  UniqueFd fd(RetryOnInterrupt([&] {
+    return Call(Calls().open, info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                mode_t{0600});
+  }));
+  if (!fd.valid()) return errno;
+  int error = WriteAll(fd.get(), info);
+  if (!fd.Close() && error == 0) error = errno;
+  if (error != 0) Call(Calls().unlinkat, AT_FDCWD, info_path.c_str(), 0);
+  return error;
+}
+
 // The info file first, created exclusively under a free name; then the
 // item, under the same name, into files/. The info file goes again when
-// the item cannot follow. A trash that cannot be made, written or reached
-// by a rename (another file system) cannot take the item; any other failed
-// rename is the item's own (no access, busy) and ends the attempt.
+// the item cannot follow. A trash that cannot be had (MeansNoTrash), or
+// reached by a rename (another file system), cannot take the item; any
+// other failure ends the attempt with the item where it was.
 TrashOutcome TrashInto(const Trash& trash, const std::string& path) {
-  if (!PrepareTrash(trash.directory)) return TrashOutcome::kNoTrash;
+  const int prepared = PrepareTrash(trash.directory);
+  if (prepared != 0) return MeansNoTrash(prepared) ? TrashOutcome::kNoTrash : TrashOutcome::kFailed;
   const std::string name = NameOf(path);
   const std::string info = "[Trash Info]\nPath=" + EncodePath(RecordedPath(path, trash)) +
                            "\nDeletionDate=" + DeletionDate() + "\n";
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string entry = n == 1 ? name : name + "." + std::to_string(n);
-    const std::string info_path = trash.directory + "/info/" + entry + ".trashinfo";
-    const int fd = RetryOnInterrupt(
-        [&] { return open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return TrashOutcome::kNoTrash;
-    }
-    const bool written = WriteAll(fd, info) == 0;
-    if (close(fd) != 0 || !written) {
-      unlink(info_path.c_str());
-      return TrashOutcome::kNoTrash;
-    }
+  for (uint64_t n = 1;; ++n) {
+    const std::string entry = EntryName(name, n);
+    const std::string info_path = trash.directory + "/info/" + entry + kInfoSuffix;
+    const int written = WriteInfo(info_path, info);
+    if (written == EEXIST) continue;
+    if (written != 0) return TrashOutcome::kFailed;
     const std::string target = trash.directory + "/files/" + entry;
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (Call(Calls().renameat2, AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(),
+             static_cast<unsigned int>(RENAME_NOREPLACE)) == 0) {
       return TrashOutcome::kTrashed;
     }
     const int error = errno;
-    unlink(info_path.c_str());
+    Call(Calls().unlinkat, AT_FDCWD, info_path.c_str(), 0);
     if (error == EXDEV) return TrashOutcome::kNoTrash;
     if (error != EEXIST) return TrashOutcome::kFailed;
   }
-  return TrashOutcome::kNoTrash;
+}
+
+// The item's own name under its parent's resolved name: a link that is the
+// item stays the link, and the mount's top and the recorded Path come from
+// the same name.
+bool ResolveItem(const std::string& path, std::string* resolved) {
+  std::string parent;
+  if (!Resolve(ParentOf(path), &parent)) return false;
+  *resolved = Join(parent, NameOf(path));
+  return true;
 }
 
 }  // namespace
 
 TrashOutcome MoveToTrash(const std::string& path) {
   struct stat item;
-  if (path.empty() || path[0] != '/' || lstat(path.c_str(), &item) != 0) {
+  std::string resolved;
+  std::vector<Trash> trashes;
+  if (path.empty() || path[0] != '/' || Call(Calls().lstat, path.c_str(), &item) != 0 ||
+      !ResolveItem(path, &resolved) || TrashesFor(resolved, item, &trashes) != 0 ||
+      HoldsATrash(resolved, item, trashes)) {
     return TrashOutcome::kFailed;
   }
-  const std::string resolved = ResolveItem(path);
-  if (resolved.empty()) return TrashOutcome::kFailed;
-  const std::vector<Trash> trashes = TrashesFor(resolved, item);
-  if (HoldsATrash(resolved, item, trashes)) return TrashOutcome::kFailed;
   for (const Trash& trash : trashes) {
     const TrashOutcome outcome = TrashInto(trash, resolved);
     if (outcome != TrashOutcome::kNoTrash) return outcome;

@@ -11,15 +11,19 @@ namespace orvak::platform {
 // on the home trash's file system, else the trash at the top of the item's
 // mount (.Trash/$uid when .Trash is a sticky directory and no link, else
 // .Trash-$uid). Its .trashinfo file is created first, exclusively, under a
-// name no trashed item has. A link is trashed as the link. Unless the item
-// was trashed, it is where it was.
+// name no trashed item has: the item's own, then numbered ones, then ones
+// with a random part, without end; a name too long for its info file's
+// name is cut (the info file keeps the whole original path). A link is
+// trashed as the link. Unless the item was trashed, it is where it was.
 enum class TrashOutcome {
   kTrashed,
-  // No trash can take the item: none can be used or created, or it would
-  // have to cross file systems.
+  // No trash can exist for the item: none can be made or used where it
+  // would have to be (no permission, a file or a link in the way, a
+  // read-only file system), or the item would have to cross file systems.
   kNoTrash,
-  // Anything else: the item cannot be moved (no access, busy, gone), or it
-  // is a directory that holds a trash.
+  // Anything else: the item cannot be moved (no access, busy, gone), it is
+  // a directory that holds a trash, or the system failed on the way (no
+  // space, an I/O error, a quota).
   kFailed,
 };
 TrashOutcome MoveToTrash(const std::string& path);

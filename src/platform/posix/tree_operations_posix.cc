@@ -1,59 +1,146 @@
 #include "platform/posix/tree_operations_posix.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/directory_listing_posix.h"
 #include "platform/posix/file_copy_posix.h"
+#include "platform/posix/path_names_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
 
-bool Exists(const std::string& path, struct stat* status) {
-  return lstat(path.c_str(), status) == 0;
-}
+using sys::Call;
+using sys::Calls;
 
-// The names in a directory, without "." and "..". False when it cannot be
-// read.
-bool ListNames(const std::string& directory, std::vector<std::string>* names) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return false;
-  while (const struct dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(name);
+// What a copy does with a name that is taken: a copy replaces a file; a
+// move (copying across file systems) never does.
+enum class Taken { kReplace, kKeep };
+
+// The directory that holds a path, open, and the path's last part.
+class Place {
+ public:
+  bool Open(const std::string& path) {
+    name_ = NameOf(path);
+    directory_.Reset(Call(Calls().openat, AT_FDCWD, ParentOf(path).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0}));
+    return directory_.valid();
   }
-  closedir(dir);
-  return true;
+  NameAt at() const { return {directory_.get(), name_.c_str()}; }
+
+ private:
+  UniqueFd directory_;
+  std::string name_;
+};
+
+bool StatAt(NameAt at, struct stat* status) {
+  return Call(Calls().fstatat, at.directory, at.name, status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-uint32_t CopyLink(const std::string& item, const std::string& target) {
-  std::vector<char> content(PATH_MAX + 1);
-  const ssize_t length = readlink(item.c_str(), content.data(), content.size() - 1);
+bool SameItem(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A directory entered only as itself: a link in its place fails (ELOOP).
+int OpenDirectoryAt(NameAt at) {
+  return Call(Calls().openat, at.directory, at.name,
+              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, mode_t{0});
+}
+
+// The names of the directory open at fd, or false.
+bool NamesIn(int fd, std::vector<std::string>* names) { return ListNames(fd, names) == 0; }
+
+// A directory and the one it goes to, both entered as themselves, and the
+// names in the first: what a merge walks through.
+struct DirectoryPair {
+  bool Open(NameAt item, NameAt target) {
+    from.Reset(OpenDirectoryAt(item));
+    to.Reset(OpenDirectoryAt(target));
+    return from.valid() && to.valid() && NamesIn(from.get(), &names);
+  }
+  NameAt From(const std::string& name) const { return {from.get(), name.c_str()}; }
+  NameAt To(const std::string& name) const { return {to.get(), name.c_str()}; }
+
+  UniqueFd from;
+  UniqueFd to;
+  std::vector<std::string> names;
+};
+
+uint32_t RemoveAt(NameAt at);
+
+uint32_t RemoveContents(int directory) {
+  std::vector<std::string> names;
+  if (!NamesIn(directory, &names)) return kShellUnknownError;
+  for (const std::string& name : names) {
+    const uint32_t result = RemoveAt({directory, name.c_str()});
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+uint32_t RemoveAt(NameAt at) {
+  struct stat status;
+  if (!StatAt(at, &status)) return errno == ENOENT ? 0 : kShellUnknownError;
+  if (S_ISDIR(status.st_mode)) {
+    const UniqueFd directory(OpenDirectoryAt(at));
+    if (!directory.valid()) return kShellUnknownError;
+    const uint32_t result = RemoveContents(directory.get());
+    if (result != 0) return result;
+  }
+  const int flags = S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0;
+  return Call(Calls().unlinkat, at.directory, at.name, flags) == 0 ? 0 : kShellUnknownError;
+}
+
+uint32_t CopyAt(NameAt item, NameAt target, Taken taken);
+
+// A link made at a name that is taken replaces it at once: made under a
+// name of its own first, then renamed over.
+uint32_t CopyLinkAt(NameAt item, NameAt target, Taken taken) {
+  char content[PATH_MAX];
+  const ssize_t length =
+      Call(Calls().readlinkat, item.directory, item.name, content, sizeof(content) - 1);
   if (length < 0) return kShellUnknownError;
-  content[static_cast<size_t>(length)] = '\0';
+  content[length] = '\0';
   struct stat existing;
-  if (Exists(target, &existing)) {
-    if (S_ISDIR(existing.st_mode)) return kShellFileOntoFolder;
-    if (unlink(target.c_str()) != 0) return kShellUnknownError;
+  if (!StatAt(target, &existing)) {
+    if (errno != ENOENT) return kShellUnknownError;
+    return Call(Calls().symlinkat, static_cast<const char*>(content), target.directory,
+                target.name) == 0
+               ? 0
+               : kShellUnknownError;
   }
-  return symlink(content.data(), target.c_str()) == 0 ? 0 : kShellUnknownError;
+  if (S_ISDIR(existing.st_mode)) return kShellFileOntoFolder;
+  if (taken == Taken::kKeep) return kShellTargetExists;
+  const std::string temp = std::string(".") + target.name + ".orvak-link";
+  Call(Calls().unlinkat, target.directory, temp.c_str(), 0);  // a killed copy's leftover
+  if (Call(Calls().symlinkat, static_cast<const char*>(content), target.directory, temp.c_str()) !=
+      0) {
+    return kShellUnknownError;
+  }
+  if (Call(Calls().renameat2, target.directory, temp.c_str(), target.directory, target.name, 0u) ==
+      0) {
+    return 0;
+  }
+  Call(Calls().unlinkat, target.directory, temp.c_str(), 0);
+  return kShellUnknownError;
 }
 
-uint32_t CopyFile(const std::string& item, const std::string& target) {
-  switch (CopyRegularFile(item.c_str(), target.c_str(), ReadOnlyTarget::kReplace)) {
+uint32_t CopyFileEntry(NameAt item, NameAt target, const struct stat& source, Taken taken) {
+  const CopyRules rules = {/*follow_source_link=*/false, ReadOnlyTarget::kReplace,
+                           /*replace=*/taken == Taken::kReplace};
+  switch (CopyFileAt(item, target, rules, &source)) {
     case 0:
       return 0;
     case EEXIST:
-      return kShellSameFile;
+      return taken == Taken::kReplace ? kShellSameFile : kShellTargetExists;
     case EISDIR:  // the item is a file: the target is a directory
       return kShellFileOntoFolder;
     default:
@@ -61,92 +148,143 @@ uint32_t CopyFile(const std::string& item, const std::string& target) {
   }
 }
 
-uint32_t CopyDirectory(const std::string& item, const std::string& target,
-                       const struct stat& source) {
+uint32_t CopyDirectoryAt(NameAt item, NameAt target, const struct stat& source, Taken taken) {
   struct stat existing;
-  if (Exists(target, &existing)) {
+  if (StatAt(target, &existing)) {
+    // A link in the target's place is no directory to merge into.
     if (!S_ISDIR(existing.st_mode)) return kShellFolderOntoFile;
-  } else if (mkdir(target.c_str(), 0700) != 0) {
+  } else if (errno != ENOENT ||
+             Call(Calls().mkdirat, target.directory, target.name, mode_t{0700}) != 0) {
     return kShellUnknownError;
   }
-  std::vector<std::string> names;
-  if (!ListNames(item, &names)) return kShellUnknownError;
+  DirectoryPair pair;
+  if (!pair.Open(item, target)) return kShellUnknownError;
   // An entry that cannot be copied (a FIFO, a device) fails the copy, but
   // the others are still copied.
   uint32_t failure = 0;
-  for (const std::string& name : names) {
-    const uint32_t result = CopyTree(item + "/" + name, target + "/" + name);
+  for (const std::string& name : pair.names) {
+    const uint32_t result = CopyAt(pair.From(name), pair.To(name), taken);
     if (failure == 0) failure = result;
   }
   // The permissions go on last, so that a read-only directory can be filled.
-  chmod(target.c_str(), source.st_mode & 07777);
+  if (Call(Calls().fchmod, pair.to.get(), source.st_mode & 07777) != 0 && failure == 0) {
+    failure = kShellUnknownError;
+  }
   return failure;
 }
 
-// The names are the same file, or the same directory.
-bool SameItem(const struct stat& a, const std::string& b) {
-  struct stat other;
-  return stat(b.c_str(), &other) == 0 && a.st_dev == other.st_dev && a.st_ino == other.st_ino;
+uint32_t CopyAt(NameAt item, NameAt target, Taken taken) {
+  struct stat source;
+  if (!StatAt(item, &source)) return kShellFileNotFound;
+  if (S_ISLNK(source.st_mode)) return CopyLinkAt(item, target, taken);
+  if (S_ISDIR(source.st_mode)) return CopyDirectoryAt(item, target, source, taken);
+  if (S_ISREG(source.st_mode)) return CopyFileEntry(item, target, source, taken);
+  return kShellUnknownError;  // devices, FIFOs and sockets are not copied
 }
 
-uint32_t MoveIntoDirectory(const std::string& item, const std::string& target) {
-  std::vector<std::string> names;
-  if (!ListNames(item, &names)) return kShellUnknownError;
-  for (const std::string& name : names) {
-    const uint32_t result = MoveTree(item + "/" + name, target + "/" + name);
+// What a move of item onto target would meet that it must not replace,
+// anywhere in the directories it merges into (0: nothing).
+uint32_t FindConflict(NameAt item, NameAt target) {
+  struct stat source;
+  struct stat existing;
+  if (!StatAt(target, &existing)) return errno == ENOENT ? 0 : kShellUnknownError;
+  if (!StatAt(item, &source)) return kShellFileNotFound;
+  if (SameItem(source, existing)) return kShellSameFile;
+  const bool from_directory = S_ISDIR(source.st_mode);
+  const bool to_directory = S_ISDIR(existing.st_mode);
+  if (from_directory && to_directory) {
+    DirectoryPair pair;
+    if (!pair.Open(item, target)) return kShellUnknownError;
+    for (const std::string& name : pair.names) {
+      const uint32_t conflict = FindConflict(pair.From(name), pair.To(name));
+      if (conflict != 0) return conflict;
+    }
+    return 0;
+  }
+  if (from_directory) return kShellFolderOntoFile;
+  return to_directory ? kShellFileOntoFolder : kShellTargetExists;
+}
+
+uint32_t MoveAt(NameAt item, NameAt target);
+
+uint32_t MergeInto(NameAt item, NameAt target) {
+  DirectoryPair pair;
+  if (!pair.Open(item, target)) return kShellUnknownError;
+  for (const std::string& name : pair.names) {
+    const uint32_t result = MoveAt(pair.From(name), pair.To(name));
     if (result != 0) return result;
   }
-  return rmdir(item.c_str()) == 0 ? 0 : kShellUnknownError;
+  return Call(Calls().unlinkat, item.directory, item.name, AT_REMOVEDIR) == 0 ? 0
+                                                                              : kShellUnknownError;
 }
 
 // A move that rename cannot make: copy everything, and remove the source
 // only when the copy is complete.
-uint32_t MoveByCopy(const std::string& item, const std::string& target) {
-  const uint32_t copied = CopyTree(item, target);
-  return copied != 0 ? copied : RemoveTree(item);
+uint32_t MoveByCopy(NameAt item, NameAt target) {
+  const uint32_t copied = CopyAt(item, target, Taken::kKeep);
+  return copied != 0 ? copied : RemoveAt(item);
+}
+
+// rename(2) replaces a file; a move never does. A file system without
+// RENAME_NOREPLACE (EINVAL) moves a file by link and unlink, where the link
+// fails atomically on a taken name, and a directory by a check and rename.
+uint32_t Rename(NameAt item, NameAt target, const struct stat& source) {
+  if (Call(Calls().renameat2, item.directory, item.name, target.directory, target.name,
+           static_cast<unsigned int>(RENAME_NOREPLACE)) == 0) {
+    return 0;
+  }
+  if (errno == EEXIST) return kShellTargetExists;
+  if (errno == EXDEV) return MoveByCopy(item, target);
+  if (errno != EINVAL) return kShellUnknownError;
+  struct stat existing;
+  if (S_ISDIR(source.st_mode)) {
+    const bool free = !StatAt(target, &existing) && errno == ENOENT;
+    return free && Call(Calls().renameat2, item.directory, item.name, target.directory, target.name,
+                        0u) == 0
+               ? 0
+               : kShellUnknownError;
+  }
+  if (Call(Calls().linkat, item.directory, item.name, target.directory, target.name, 0) != 0) {
+    return errno == EEXIST ? kShellTargetExists : kShellUnknownError;
+  }
+  Call(Calls().unlinkat, item.directory, item.name, 0);
+  return 0;
+}
+
+uint32_t MoveAt(NameAt item, NameAt target) {
+  struct stat source;
+  struct stat existing;
+  if (!StatAt(item, &source)) return kShellFileNotFound;
+  if (!StatAt(target, &existing)) {
+    if (errno != ENOENT) return kShellUnknownError;
+    return Rename(item, target, source);
+  }
+  if (SameItem(source, existing)) return kShellSameFile;
+  if (S_ISDIR(source.st_mode) && S_ISDIR(existing.st_mode)) return MergeInto(item, target);
+  if (S_ISDIR(source.st_mode)) return kShellFolderOntoFile;
+  return S_ISDIR(existing.st_mode) ? kShellFileOntoFolder : kShellTargetExists;
 }
 
 }  // namespace
 
 uint32_t RemoveTree(const std::string& path) {
-  // remove_all works relative to directory descriptors opened without
-  // following links: a link is removed, never entered.
-  std::error_code error;
-  std::filesystem::remove_all(path, error);
-  return error ? kShellUnknownError : 0;
+  Place place;
+  return place.Open(path) ? RemoveAt(place.at()) : kShellUnknownError;
 }
 
 uint32_t CopyTree(const std::string& item, const std::string& target) {
-  struct stat source;
-  if (!Exists(item, &source)) return kShellFileNotFound;
-  if (S_ISLNK(source.st_mode)) return CopyLink(item, target);
-  if (S_ISDIR(source.st_mode)) return CopyDirectory(item, target, source);
-  if (S_ISREG(source.st_mode)) return CopyFile(item, target);
-  return kShellUnknownError;  // devices, FIFOs and sockets are not copied
+  Place from;
+  Place to;
+  if (!from.Open(item) || !to.Open(target)) return kShellUnknownError;
+  return CopyAt(from.at(), to.at(), Taken::kReplace);
 }
 
 uint32_t MoveTree(const std::string& item, const std::string& target) {
-  struct stat source;
-  struct stat existing;
-  if (!Exists(item, &source)) return kShellFileNotFound;
-  const bool is_directory = S_ISDIR(source.st_mode);
-  if (Exists(target, &existing)) {
-    if (SameItem(source, target)) return kShellSameFile;
-    if (is_directory) {
-      return S_ISDIR(existing.st_mode) ? MoveIntoDirectory(item, target) : kShellFolderOntoFile;
-    }
-    if (S_ISDIR(existing.st_mode)) return kShellFileOntoFolder;
-    // A file replaces a file (rename does so atomically).
-    if (rename(item.c_str(), target.c_str()) == 0) return 0;
-    return errno == EXDEV ? MoveByCopy(item, target) : kShellUnknownError;
-  }
-  if (renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  if (errno == EINVAL && !Exists(target, &existing) && rename(item.c_str(), target.c_str()) == 0) {
-    return 0;
-  }
-  return errno == EXDEV ? MoveByCopy(item, target) : kShellUnknownError;
+  Place from;
+  Place to;
+  if (!from.Open(item) || !to.Open(target)) return kShellUnknownError;
+  const uint32_t conflict = FindConflict(from.at(), to.at());
+  return conflict != 0 ? conflict : MoveAt(from.at(), to.at());
 }
 
 }  // namespace orvak::platform

@@ -63,7 +63,8 @@ bool OriginBase(FileHandle file, int32_t origin, int64_t* base) {
 
 }  // namespace
 
-FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation) {
+FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation creation,
+                          FileKind kind) {
   if (path == nullptr) {
     RecordError(ERROR_INVALID_PARAMETER);
     return kInvalidFile;
@@ -73,6 +74,11 @@ FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation crea
                   nullptr, Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     RecordError(GetLastError());
+    return kInvalidFile;
+  }
+  if (kind == FileKind::kRegularFile && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    RecordError(ERROR_ACCESS_DENIED);
     return kInvalidFile;
   }
   return reinterpret_cast<FileHandle>(file);
