@@ -47,10 +47,6 @@ void TrimInto(std::string_view source, char* out, int32_t capacity) {
   }
 }
 
-// A snapshot of a file whose change time lies less than this far back is not
-// kept: file times advance in ticks of a few milliseconds, and a second
-// change in the same tick that keeps the size would keep the whole version.
-constexpr int64_t kSettleMs = 50;
 // Files whose snapshots are kept; a lookup beyond them reads the file as it
 // would without any keeping.
 constexpr size_t kMaxKeptFiles = 16;
@@ -126,7 +122,7 @@ std::shared_ptr<const platform::ProfileSnapshot> KeptSnapshots::Current(const ch
     std::shared_ptr<const platform::ProfileSnapshot> current = platform::TakeProfileSnapshot(path);
     // A missing file has no times; its creation gives another version.
     const platform::FileVersion& taken = current->version();
-    if (current->whole() && (!taken.exists || platform::ChangedBefore(taken, now, kSettleMs))) {
+    if (current->whole() && (!taken.exists || platform::IsSettled(taken, now))) {
       Keep(current);
     }
     return current;

@@ -6,9 +6,7 @@
 // this program.
 #include <stdlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "gtest/gtest.h"
 #include "orvak/exports.h"
@@ -23,6 +21,7 @@ namespace orvak {
 namespace {
 
 using testing::TempDir;
+using testing::WaitUntilSettled;
 
 int CountOccurrences(const std::string& text, const std::string& part) {
   int count = 0;
@@ -31,10 +30,6 @@ int CountOccurrences(const std::string& text, const std::string& part) {
   }
   return count;
 }
-
-// Long enough that a file written before it counts as settled, so that the
-// modules keep what they read of it.
-void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
 class ConfigChangeTest : public ::testing::Test {
  protected:

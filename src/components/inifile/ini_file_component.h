@@ -30,7 +30,7 @@
 #include "components/inifile/ini_lines.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
-#include "platform/file_attributes.h"
+#include "platform/file_version.h"
 #include "runtime/component_base.h"
 #include "runtime/component_log.h"
 
@@ -164,11 +164,10 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   // The loaded file existed but could not be read: a flush would replace
   // its content with the cache, so it is refused.
   bool load_failed_ = false;
-  // What the loaded file was when read: missing, or its stamp; unknown
-  // when it changed while it was read.
-  bool loaded_file_existed_ = false;
-  bool loaded_stamp_known_ = false;
-  platform::FileStamp loaded_stamp_;
+  // The version of the loaded file when it was read (exists is false when
+  // it was missing); unknown when it changed while it was read.
+  bool loaded_version_known_ = false;
+  platform::FileVersion loaded_version_;
   ini::IniCache cache_;
 };
 
