@@ -391,11 +391,15 @@ TEST(ProfileWrite, EveryWriteIsVisibleToTheNextRead) {
 }
 
 // Another writer edits the file in place, keeping its size, and puts the
-// write time back (in whole seconds, which Windows' runtime under Wine sets
-// exactly too). The file was read long after its last change, so a reader
-// may keep what it read: the next read still sees the edit, and a write
-// keeps it.
+// write time back (utimensat on Linux; whole seconds, which Windows' runtime
+// under Wine sets exactly too). The file was read long after its last
+// change, so a reader may keep what it read: the next read still sees the
+// edit, and a write keeps it.
 TEST(ProfileWrite, AnEditThatKeepsSizeAndWriteTimeIsReadAndKept) {
+  if (RunningUnderWine()) {
+    GTEST_SKIP() << "Wine differs from Windows: it keeps a parsed copy while the write time "
+                    "stays, so it reads the old value and a write puts it back";
+  }
   TempDir dir;
   const std::string file = dir.Write("edited.ini", "[S]\r\nk=1\r\nj=1\r\n");
   const auto written = std::chrono::time_point_cast<std::chrono::seconds>(
