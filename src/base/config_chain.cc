@@ -47,10 +47,13 @@ void TrimInto(std::string_view source, char* out, int32_t capacity) {
   }
 }
 
-// A snapshot of a file whose change time lies less than this far back is not
-// kept: file times advance in ticks of a few milliseconds, and a second
-// change in the same tick that keeps the size would keep the whole version.
-constexpr int64_t kSettleMs = 50;
+// Two texts that no setting is expected to hold. A key that gives each as
+// its value when it is the default is missing; a value equal to one of them
+// still counts as there, because the read with the other tells them apart.
+// No quotes or trailing spaces: a read strips those from a default.
+constexpr char kAbsentA[] = "\x01orvak:absent:a\x02";
+constexpr char kAbsentB[] = "\x01orvak:absent:b\x02";
+
 // Files whose snapshots are kept; a lookup beyond them reads the file as it
 // would without any keeping.
 constexpr size_t kMaxKeptFiles = 16;
@@ -126,7 +129,7 @@ std::shared_ptr<const platform::ProfileSnapshot> KeptSnapshots::Current(const ch
     std::shared_ptr<const platform::ProfileSnapshot> current = platform::TakeProfileSnapshot(path);
     // A missing file has no times; its creation gives another version.
     const platform::FileVersion& taken = current->version();
-    if (current->whole() && (!taken.exists || platform::ChangedBefore(taken, now, kSettleMs))) {
+    if (current->whole() && (!taken.exists || platform::IsSettled(taken, now))) {
       Keep(current);
     }
     return current;
@@ -262,6 +265,20 @@ bool ConfigFile::ReadWholeValue(const char* section, const char* key, const char
   if (value.size() > static_cast<size_t>(capacity) - 1) return false;
   memcpy(out, value.data(), value.size());
   out[value.size()] = '\0';
+  return true;
+}
+
+bool ConfigFile::ReadSetting(const char* section, const char* key, char* out, int32_t capacity,
+                             bool* found) const {
+  *found = true;
+  if (!ReadWholeValue(section, key, "", out, capacity)) {
+    if (out != nullptr && capacity > 0) out[0] = '\0';
+    return false;
+  }
+  if (out[0] != '\0') return true;
+  std::string scratch;
+  *found = Value(section, key, kAbsentA, &scratch) != kAbsentA ||
+           Value(section, key, kAbsentB, &scratch) != kAbsentB;
   return true;
 }
 

@@ -84,6 +84,13 @@ class ConfigFile {
   bool ReadWholeValue(const char* section, const char* key, const char* default_value, char* out,
                       int32_t capacity) const;
 
+  // The value of section/key as read into a buffer of capacity bytes (at
+  // most 1024), and in *found whether the file holds the key at all (an
+  // empty value is there, a missing key is not). False, out empty, when the
+  // value does not fit whole.
+  bool ReadSetting(const char* section, const char* key, char* out, int32_t capacity,
+                   bool* found) const;
+
   // The module path that section ("361" for the factory) key "DLL" names,
   // resolved with "NotUseDefaultDllPath" and "DefaultValue" "DllPath".
   // Returns 1 when out holds a whole path, 0 when a piece of it had to be cut

@@ -28,33 +28,6 @@ bool PathAccessible(const char* path);
 // junctions included), whatever it points to. False for null.
 bool IsSymbolicLink(const char* path);
 
-// One version of a file as the system describes it: which file the name
-// leads to (volume and file number, following symbolic links), its size,
-// the time of its last modification and the time of its last change. A new
-// file renamed over the name, a rewrite in place and a change of size each
-// give another stamp; so does an edit that keeps the size and sets the
-// modification time back, since no program can set the change time. So a
-// reader that kept the stamp of what it read can tell whether the file
-// changed since.
-struct FileStamp {
-  uint64_t volume = 0;
-  uint64_t index = 0;
-  uint64_t size = 0;
-  int64_t modified = 0;  // Linux: nanoseconds; Windows: FILETIME units
-  int64_t changed = 0;   // the inode's (Linux) or the file's (Windows) change time, likewise
-};
-
-inline bool operator==(const FileStamp& a, const FileStamp& b) {
-  return a.volume == b.volume && a.index == b.index && a.size == b.size &&
-         a.modified == b.modified && a.changed == b.changed;
-}
-inline bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
-
-// True with *stamp filled when path names an existing file or directory;
-// false, *stamp untouched, when it is missing or cannot be examined (null
-// path or stamp included). Linux: '\' is accepted as a separator.
-bool GetFileStamp(const char* path, FileStamp* stamp);
-
 }  // namespace orvak::platform
 
 #endif  // ORVAK_PLATFORM_FILE_ATTRIBUTES_H_

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -159,15 +158,11 @@ TEST_F(GetLogSettingsTest, LogFileNamesAreRelativeToTheConfigurationFile) {
   EXPECT_EQ(testing::ReadFileText(dir_.File("abs.log")), "y");
 }
 
-// Long enough that a file written before it counts as settled, so that
-// what the factory derives from it is kept.
-void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
-
 // What is kept for a configuration holds only while the file is the same:
 // every change gives the next call the new masks and log file.
 TEST_F(GetLogSettingsTest, KeptAnswersFollowEveryChangeOfTheFile) {
   std::string config = dir_.Write("Orvak.ini", "[Log]\nDebugLevels=1\nFileLevels=2\n");
-  WaitUntilSettled();
+  testing::WaitUntilSettled();
   for (int i = 0; i < 2; ++i) {
     Settings settings = Get(config, 178);
     EXPECT_EQ(settings.debug, 1u);
@@ -178,9 +173,9 @@ TEST_F(GetLogSettingsTest, KeptAnswersFollowEveryChangeOfTheFile) {
   Settings changed = Get(config, 178);
   EXPECT_EQ(changed.debug, 3u);
   EXPECT_EQ(changed.file, 0u);
-  WaitUntilSettled();
+  testing::WaitUntilSettled();
   dir_.Write("Orvak.ini", "[Log]\nDebugLevels=2\nFileLevels=1\nFile=kept.log\n");
-  WaitUntilSettled();
+  testing::WaitUntilSettled();
   Settings with_file = Get(config, 178);
   EXPECT_EQ(with_file.debug, 2u);
   EXPECT_EQ(with_file.file, 1u);
@@ -193,13 +188,13 @@ TEST_F(GetLogSettingsTest, KeptAnswersFollowEveryChangeOfTheFile) {
 // not at every creation.
 TEST_F(GetLogSettingsTest, AValueThatIsNoMaskIsReportedOncePerVersion) {
   std::string config = dir_.Write("Orvak.ini", "[Log]\nDebugLevels=all\n");
-  WaitUntilSettled();
+  testing::WaitUntilSettled();
   testing::DebugCapture capture;
   Get(config, 113);
   Get(config, 113);
   EXPECT_EQ(capture.Messages().size(), 1u) << capture.Text();
   dir_.Write("Orvak.ini", "[Log]\nDebugLevels=any\n");
-  WaitUntilSettled();
+  testing::WaitUntilSettled();
   Get(config, 113);
   Get(config, 113);
   EXPECT_EQ(capture.Messages().size(), 2u) << capture.Text();
@@ -212,7 +207,7 @@ TEST(GetLogSettingsConcurrencyTest, AnswersWhileTheFileChanges) {
   testing::TempDir dir;
   ComponentFactory factory;
   const std::string config = dir.Write("Orvak.ini", "[Log]\nDebugLevels=1\nFileLevels=1\n");
-  WaitUntilSettled();
+  testing::WaitUntilSettled();
   std::vector<std::thread> threads;
   std::vector<int> mixed(4, 0);
   for (size_t t = 0; t < mixed.size(); ++t) {

@@ -6,13 +6,12 @@
 // this program.
 #include <stdlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "gtest/gtest.h"
 #include "orvak/exports.h"
 #include "orvak/ids.h"
+#include "orvak/ini_store.h"
 #include "orvak/text_file.h"
 #include "platform/module_loader.h"
 #include "platform/path_rules.h"
@@ -23,6 +22,7 @@ namespace orvak {
 namespace {
 
 using testing::TempDir;
+using testing::WaitUntilSettled;
 
 int CountOccurrences(const std::string& text, const std::string& part) {
   int count = 0;
@@ -31,10 +31,6 @@ int CountOccurrences(const std::string& text, const std::string& part) {
   }
   return count;
 }
-
-// Long enough that a file written before it counts as settled, so that the
-// modules keep what they read of it.
-void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
 class ConfigChangeTest : public ::testing::Test {
  protected:
@@ -71,6 +67,17 @@ class ConfigChangeTest : public ::testing::Test {
     component->Release(0);
   }
 
+  // A new INI store that reads a value with encryption on, which needs the
+  // cipher key, and is released.
+  void ReadEncryptedWithNewStore() const {
+    auto* store = static_cast<IIniStore*>(create_(ID_INI_STORE, 5));
+    ASSERT_NE(store, nullptr);
+    store->SetEncrypt(1);
+    char value[16] = {};
+    store->ReadString("k", value, sizeof(value), "");
+    store->Release(0);
+  }
+
   std::string Output() const { return testing::ReadFileText(output_); }
 
   std::string output_;
@@ -78,9 +85,10 @@ class ConfigChangeTest : public ::testing::Test {
   OrvakSetDLLRegistryFn set_registry_ = nullptr;
 };
 
-// An INI store reports a malformed CipherKey with an Error line when it is
-// created, if its log lets Error lines through: the levels of each new store
-// are those of the configuration as it is when the store is created.
+// An INI store reports a malformed CipherKey with an Error line when an
+// operation first needs the key, if its log lets Error lines through: the
+// levels of each new store are those of the configuration as it is when
+// the store is created.
 TEST_F(ConfigChangeTest, NewLogLevelsTakeEffectForTheNextComponent) {
   TempDir dir;
   auto configure = [&](const char* levels) {
@@ -92,19 +100,19 @@ TEST_F(ConfigChangeTest, NewLogLevelsTakeEffectForTheNextComponent) {
   WaitUntilSettled();
   const std::string line = "Error_ CipherKey in [113]";
   const int before = CountOccurrences(Output(), line);
-  CreateAndRelease(ID_INI_STORE);
-  CreateAndRelease(ID_INI_STORE);
+  ReadEncryptedWithNewStore();
+  ReadEncryptedWithNewStore();
   EXPECT_EQ(CountOccurrences(Output(), line), before + 2);
 
   configure("0");  // the same size
-  CreateAndRelease(ID_INI_STORE);
+  ReadEncryptedWithNewStore();
   EXPECT_EQ(CountOccurrences(Output(), line), before + 2) << "Error lines are off now";
   WaitUntilSettled();
-  CreateAndRelease(ID_INI_STORE);
+  ReadEncryptedWithNewStore();
   EXPECT_EQ(CountOccurrences(Output(), line), before + 2);
 
   configure("1");
-  CreateAndRelease(ID_INI_STORE);
+  ReadEncryptedWithNewStore();
   EXPECT_EQ(CountOccurrences(Output(), line), before + 3) << "Error lines are on again";
 }
 

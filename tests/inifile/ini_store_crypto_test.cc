@@ -3,6 +3,8 @@
 // a damaged stored value reads as, and where the key comes from.
 #include <stdint.h>
 
+#include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -86,8 +88,9 @@ class IniStoreCryptoTest : public IniStoreFixture {
     return entries.empty() ? std::string() : entries[0].second;
   }
 
-  // A store created under a configuration of its own (the cipher key is
-  // read when a store is created); ended by TearDownOther.
+  // A store created under a configuration of its own, with encryption on
+  // and file_ selected (the cipher key is read from that configuration when
+  // the store first needs it); the caller releases it.
   IIniStore* CreateUnder(const char* name, const char* cipher_key) {
     const IniTestEnv& env = IniTestEnv::Get();
     const std::string config = WriteIniConfig(env.base().path(), name, cipher_key);
@@ -220,23 +223,52 @@ TEST_F(IniStoreCryptoTest, AMalformedCipherKeySettingRefusesEncryption) {
   for (const char* setting : {"", "15-characters..", "17-characters...!", "tab\tinside.16chr"}) {
     IIniStore* store = CreateUnder("badkey.ini", setting);
     ASSERT_NE(store, nullptr);
-    // One more report with each store.
+    EXPECT_EQ(store->WriteString("k", "v"), 0) << setting;
+    char buffer[32] = "untouched";
+    EXPECT_EQ(store->ReadString("k", buffer, 32, "dflt"), 0) << setting;
+    EXPECT_STREQ(buffer, "dflt");
+    // One more report with each store, however often it refuses.
     const std::string log = NewLog();
     size_t count = 0;
     for (size_t at = log.find(report); at != std::string::npos; at = log.find(report, at + 1)) {
       ++count;
     }
     EXPECT_EQ(count, ++reports) << setting;
-    EXPECT_EQ(store->WriteString("k", "v"), 0) << setting;
-    char buffer[32] = "untouched";
-    EXPECT_EQ(store->ReadString("k", buffer, 32, "dflt"), 0) << setting;
-    EXPECT_STREQ(buffer, "dflt");
     // Plain keys and values need no key.
     store->SetEncrypt(0);
     EXPECT_EQ(store->WriteString("plain", "v"), 1);
     store->Release(0);
   }
   EXPECT_EQ(ReadFileText(file_).substr(0, before.size()), before);
+}
+
+// A new key in the configuration is used by every store created after the
+// change, also when the file keeps its size and write time and the old
+// version was read long after it was written (and so kept); a store that
+// has read its key keeps it.
+TEST_F(IniStoreCryptoTest, AChangedCipherKeyTakesEffectForTheNextStore) {
+  const char kFirst[] = "first-key:16char";
+  const char kSecond[] = "secnd-key:16char";
+  IIniStore* first = CreateUnder("keyed.ini", kFirst);
+  ASSERT_NE(first, nullptr);
+  const std::string config = IniTestEnv::Get().base().File("keyed.ini");
+  const auto written = std::chrono::time_point_cast<std::chrono::seconds>(
+      std::filesystem::last_write_time(config) - std::chrono::hours(1));
+  std::filesystem::last_write_time(config, written);
+  WaitUntilSettled();
+  ASSERT_EQ(first->WriteString("k", "one"), 1);
+  EXPECT_EQ(Decipher(OnlyStoredValue(), kFirst), "one");
+
+  IIniStore* second = CreateUnder("keyed.ini", kSecond);
+  ASSERT_NE(second, nullptr);
+  std::filesystem::last_write_time(config, written);
+  ASSERT_EQ(second->WriteString("k", "two"), 1);
+  EXPECT_EQ(Decipher(OnlyStoredValue(), kSecond), "two");
+
+  ASSERT_EQ(first->WriteString("k", "three"), 1);
+  EXPECT_EQ(Decipher(OnlyStoredValue(), kFirst), "three");
+  first->Release(0);
+  second->Release(0);
 }
 
 }  // namespace

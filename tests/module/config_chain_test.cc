@@ -245,6 +245,40 @@ TEST(TrimBlanksTest, Table) {
   }
 }
 
+// A setting tells a key that is there, empty or not, from one that is
+// missing, and never hands out a value that does not fit.
+TEST(ConfigFileReadSettingTest, Table) {
+  TempDir dir;
+  const std::string file =
+      dir.Write("settings.ini",
+                "[S]\r\nk=value\r\nempty=\r\nblank=   \r\nquoted=\"\"\r\n"
+                "long=0123456789abcdefghijklmn\r\nodd=\x01orvak:absent:a\x02\r\n");
+  const ConfigFile config(file.c_str());
+  struct Case {
+    const char* key;
+    bool whole;
+    bool found;
+    const char* value;
+  } const cases[] = {
+      {"k", true, true, "value"}, {"K", true, true, "value"},
+      {"empty", true, true, ""},  {"blank", true, true, ""},
+      {"quoted", true, true, ""}, {"missing", true, false, ""},
+      {"long", false, true, ""},  {"odd", true, true, "\x01orvak:absent:a\x02"},
+  };
+  for (const Case& c : cases) {
+    char out[24] = "old";
+    bool found = !c.found;
+    EXPECT_EQ(config.ReadSetting("S", c.key, out, sizeof(out), &found), c.whole) << c.key;
+    EXPECT_EQ(found, c.found) << c.key;
+    EXPECT_STREQ(out, c.value) << c.key;
+  }
+  bool found = true;
+  char out[8] = "old";
+  EXPECT_TRUE(ConfigFile(dir.File("none.ini").c_str()).ReadSetting("S", "k", out, 8, &found));
+  EXPECT_FALSE(found);
+  EXPECT_STREQ(out, "");
+}
+
 TEST(IsRelativePathTest, PlatformRules) {
   EXPECT_EQ(IsRelativePath(nullptr), 1);
   EXPECT_EQ(IsRelativePath("a\\b"), 1);

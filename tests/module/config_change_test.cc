@@ -1,6 +1,5 @@
 // A configuration that a lookup has read and kept is read again after any
 // change of a file of its chain, and the next lookup sees the change.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,12 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
+using testing::WaitUntilSettled;
 
 const bool kWindowsRules = platform::kPathSeparator == '\\';
-
-// Long enough that a file written before it counts as settled, so that a
-// lookup keeps what it read.
-void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
 // The trimmed value of [Log] DebugLevels of the configuration name stands
 // for, as a lookup finds it now.

@@ -101,8 +101,9 @@ class ProfileLookupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     file_ = dir_.Write("large.ini", LargeFile());
-    // Old enough that its parsed copy is kept between reads.
+    // Settled, so that its parsed copy is kept between reads.
     AgeFile(file_, std::chrono::hours(1));
+    WaitUntilSettled();
     DropProfileCache();
   }
   void TearDown() override { DropProfileCache(); }

@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 using platform::WriteProfileString;
 
-// Overwrites bytes at offset without replacing the file.
-void PatchInPlace(const std::string& file, std::streamoff offset, std::string_view bytes) {
-  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
-  stream.seekp(offset);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST(ProfileEncoding, Utf8ByteOrderMarkSkippedAndKept) {
   TempDir dir;
   const std::string file = dir.Write("bom.ini", "\xEF\xBB\xBF[S]\r\nk=v\r\n");
@@ -185,11 +178,12 @@ TEST(ProfileReplace, WritableFileInReadOnlyDirectoryIsRefused) {
 }
 
 // The parsed copy is trusted only for files last changed well before the
-// read, so the files here are aged first.
+// read, so the files here are left to settle first.
 TEST(ProfileParsedCopy, NoticesInPlaceEditOfAnotherSize) {
   TempDir dir;
   const std::string file = dir.Write("edit.ini", "[S]\r\nk=1\r\n");
   AgeFile(file, std::chrono::hours(2));
+  WaitUntilSettled();
   ASSERT_EQ(ReadProfile(file, "S", "k", "d").text, "1");
   std::ofstream(file, std::ios::binary | std::ios::app) << "n=2\r\n";
   AgeFile(file, std::chrono::hours(2));
@@ -200,6 +194,7 @@ TEST(ProfileParsedCopy, NoticesInPlaceEditOfTheSameSize) {
   TempDir dir;
   const std::string file = dir.Write("edit.ini", "[S]\r\nk=1\r\n");
   AgeFile(file, std::chrono::hours(2));
+  WaitUntilSettled();
   ASSERT_EQ(ReadProfile(file, "S", "k", "d").text, "1");
   PatchInPlace(file, 7, "7");
   AgeFile(file, std::chrono::hours(1));
@@ -212,6 +207,7 @@ TEST(ProfileParsedCopy, NoticesReplacementWithTheSameSizeAndTime) {
   const std::string other = dir.Write("other.ini", "[S]\r\nk=2\r\n");
   AgeFile(file, std::chrono::hours(2));
   fs::last_write_time(other, fs::last_write_time(file));
+  WaitUntilSettled();
   ASSERT_EQ(ReadProfile(file, "S", "k", "d").text, "1");
   fs::rename(other, file);
   EXPECT_EQ(ReadProfile(file, "S", "k", "d").text, "2");

@@ -390,6 +390,39 @@ TEST(ProfileWrite, EveryWriteIsVisibleToTheNextRead) {
   }
 }
 
+// Another writer edits the file in place, keeping its size, and puts the
+// write time back (utimensat on Linux; whole seconds, which Windows' runtime
+// under Wine sets exactly too). The file was read long after its last
+// change, so a reader may keep what it read: the next read still sees the
+// edit, and a write keeps it.
+TEST(ProfileWrite, AnEditThatKeepsSizeAndWriteTimeIsReadAndKept) {
+  if (RunningUnderWine()) {
+    GTEST_SKIP() << "Wine differs from Windows: it keeps a parsed copy while the write time "
+                    "stays, so it reads the old value and a write puts it back";
+  }
+  TempDir dir;
+  const std::string file = dir.Write("edited.ini", "[S]\r\nk=1\r\nj=1\r\n");
+  const auto written = std::chrono::time_point_cast<std::chrono::seconds>(
+      fs::last_write_time(file) - std::chrono::hours(1));
+  auto edit_keeping_time = [&](std::string_view value) {
+    PatchInPlace(file, 7, value);
+    fs::last_write_time(file, written);
+  };
+  fs::last_write_time(file, written);
+  WaitUntilSettled();
+  ASSERT_EQ(ReadProfile(file, "S", "k", "d").text, "1");
+  edit_keeping_time("2");
+  ASSERT_EQ(ReadFileText(file), "[S]\r\nk=2\r\nj=1\r\n");
+  EXPECT_EQ(ReadProfile(file, "S", "k", "d").text, "2");
+
+  WaitUntilSettled();
+  ASSERT_EQ(ReadProfile(file, "S", "k", "d").text, "2");
+  edit_keeping_time("3");
+  ASSERT_TRUE(WriteProfileString("S", "j", "5", file.c_str()));
+  EXPECT_EQ(ReadFileText(file), "[S]\r\nk=3\r\nj=5\r\n");
+  EXPECT_EQ(ReadProfile(file, "S", "k", "d").text, "3");
+}
+
 TEST(ProfileWrite, UnchangedValueLeavesFileUntouched) {
   TempDir dir;
   const std::string content = "[S]\n k = same \n";

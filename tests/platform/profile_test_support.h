@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/profile.h"
@@ -71,6 +72,13 @@ inline bool RunningUnderWine() {
 inline void AgeFile(const std::string& file, std::chrono::hours age) {
   namespace fs = std::filesystem;
   fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+// Overwrites bytes at offset without replacing the file.
+inline void PatchInPlace(const std::string& file, std::streamoff offset, std::string_view bytes) {
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  stream.seekp(offset);
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // True when the file can be opened for writing although it is read-only

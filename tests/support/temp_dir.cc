@@ -1,10 +1,12 @@
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "platform/path_rules.h"
 
@@ -49,5 +51,7 @@ std::string ReadFileText(const std::string& path) {
   content << in.rdbuf();
   return content.str();
 }
+
+void WaitUntilSettled() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
 }  // namespace orvak::testing

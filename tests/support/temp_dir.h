@@ -28,6 +28,12 @@ class TempDir {
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFileText(const std::string& path);
 
+// Waits long enough that every file changed before the call counts as
+// settled: readers that keep what they read of a file (its parsed copy, a
+// configuration's values) trust a version only once its change time lies a
+// few ticks of the file clock back.
+void WaitUntilSettled();
+
 }  // namespace orvak::testing
 
 #endif  // ORVAK_TESTS_SUPPORT_TEMP_DIR_H_

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "base/bounded_string.h"
 #include "base/config_chain.h"
-#include "platform/profile.h"
 
 #ifndef ORVAK_INI_CIPHER_KEY
 #error "ORVAK_INI_CIPHER_KEY (the default cipher key) comes from the build"
@@ -31,20 +31,22 @@ int32_t IsValidCipherKeyText(const char* text) {
   return 1;
 }
 
+// The configuration is read through its kept snapshots: while the files of
+// the chain are unchanged, a read costs one look at each and parses
+// nothing; a read after any change sees the new key.
 CipherKeySetting LoadCipherKey(const char* registry_path) {
   CipherKeySetting setting;
-  if (!ResolveConfigFile(registry_path, setting.config_file, sizeof(setting.config_file))) {
-    setting.config_file[0] = '\0';
-    return setting;
-  }
-  // Room for more than a valid key, so that a longer one is not cut into a
-  // valid one.
+  const Configuration config(registry_path);
+  if (!config.resolved()) return setting;
+  CopyString(setting.config_file, kMaxPathBuffer, config.path());
+  // Room for more than a valid key, so that a longer one is not taken for
+  // a valid one.
   char text[64] = {};
   bool found = false;
-  platform::ReadProfileValue("113", "CipherKey", text, sizeof(text), setting.config_file, &found);
+  const bool whole = config.file().ReadSetting("113", "CipherKey", text, sizeof(text), &found);
   if (!found) {
     UseKeyText(kDefaultCipherKey, setting);
-  } else if (IsValidCipherKeyText(text)) {
+  } else if (whole && IsValidCipherKeyText(text)) {
     UseKeyText(text, setting);
   }
   return setting;

@@ -9,6 +9,7 @@
 
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
+#include "platform/file_version.h"
 #include "platform/path_rules.h"
 #include "platform/profile.h"
 #include "runtime/path_functions.h"
@@ -19,29 +20,11 @@ namespace {
 // A key of this many characters or more cannot be held by a record.
 constexpr size_t kCacheKeyLimit = sizeof(KeyValueRecord::key);
 
-struct FileState {
-  bool exists = false;
-  platform::FileStamp stamp;
-};
-
-FileState StateOf(const char* path) {
-  FileState state;
-  state.exists = platform::GetFileStamp(path, &state.stamp);
-  return state;
-}
-
-bool SameState(const FileState& a, const FileState& b) {
-  return a.exists == b.exists && (!a.exists || a.stamp == b.stamp);
-}
-
 // Both absolute names lead to one existing file (a link, or another
 // spelling of the path).
 bool SameExistingFile(const char* a, const char* b) {
-  platform::FileStamp first;
-  platform::FileStamp second;
-  return platform::IsAbsolutePath(a) && platform::GetFileStamp(a, &first) &&
-         platform::GetFileStamp(b, &second) && first.volume == second.volume &&
-         first.index == second.index;
+  return platform::IsAbsolutePath(a) &&
+         platform::GetFileVersion(a).SameFileAs(platform::GetFileVersion(b));
 }
 
 }  // namespace
@@ -90,15 +73,13 @@ bool IniFileComponent::ReadIntoCache(const char* full_path, ini::IniCache& cache
 }
 
 // The file is loaded by its full path, the one a flush writes, so that the
-// text file component's own root path plays no part. Its state before and
-// after the read tells a flush whether the file changed since.
+// text file component's own root path plays no part. Its version before
+// and after the read tells a flush whether the file changed since.
 void IniFileComponent::LoadCache(const char* full_path) {
   ClearCache();
   load_failed_ = false;
-  const FileState before = StateOf(full_path);
-  loaded_file_existed_ = before.exists;
-  loaded_stamp_ = before.stamp;
-  loaded_stamp_known_ = true;
+  loaded_version_ = platform::GetFileVersion(full_path);
+  loaded_version_known_ = true;
   if (!PathExists(ID_INI_STORE, full_path, 0)) return;
   bool read = false;
   try {
@@ -112,7 +93,7 @@ void IniFileComponent::LoadCache(const char* full_path) {
     return;
   }
   if (!cache_.is_text()) log_.Error(ini_text::kNotText, full_path);
-  loaded_stamp_known_ = SameState(before, StateOf(full_path));
+  loaded_version_known_ = loaded_version_ == platform::GetFileVersion(full_path);
 }
 
 // A change of the cache needs a loaded file that holds text: otherwise the
@@ -183,9 +164,8 @@ int32_t IniFileComponent::FlushCache() {
 // holds now, read again under the lock, with this cache's own changes; a
 // file that no longer holds text is not written.
 bool IniFileComponent::ProduceFlushedFile(const platform::ByteSink& write) {
-  const FileState now = StateOf(file_name_);
-  const FileState loaded{loaded_file_existed_, loaded_stamp_};
-  if (loaded_stamp_known_ && SameState(now, loaded)) return cache_.Serialize(write);
+  const platform::FileVersion now = platform::GetFileVersion(file_name_);
+  if (loaded_version_known_ && now == loaded_version_) return cache_.Serialize(write);
   ini::IniCache current;
   if (now.exists && !ReadIntoCache(file_name_, current)) return false;
   if (!current.is_text()) {

@@ -25,17 +25,9 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 }  // namespace
 
 // The cipher key is read under the configuration the component was
-// created under.
+// created under, when an operation first needs it (CipherKeyUsable).
 IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
-  char registry_path[kMaxPathBuffer] = {};
-  CopyRegistryPath(nullptr, registry_path, kMaxPathBuffer);
-  cipher_key_ = LoadCipherKey(registry_path);
-  if (cipher_key_.usable) return;
-  if (cipher_key_.config_file[0] == '\0') {
-    log_.Error("%s", ini_text::kCipherKeyUnresolved);
-  } else {
-    log_.Error(ini_text::kCipherKeyMalformed, cipher_key_.config_file);
-  }
+  CopyRegistryPath(nullptr, registry_path_, kMaxPathBuffer);
 }
 
 int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) {
@@ -96,8 +88,21 @@ int32_t IniFileComponent::WriteString(const char* key, const char* value) {
   return WriteValue(key, value);
 }
 
+void IniFileComponent::LoadKey() {
+  cipher_key_ = LoadCipherKey(registry_path_);
+  cipher_key_loaded_ = true;
+  if (cipher_key_.usable) return;
+  if (cipher_key_.config_file[0] == '\0') {
+    log_.Error("%s", ini_text::kCipherKeyUnresolved);
+  } else {
+    log_.Error(ini_text::kCipherKeyMalformed, cipher_key_.config_file);
+  }
+}
+
 bool IniFileComponent::CipherKeyUsable() {
-  if (encrypt_mode_ == 0 || cipher_key_.usable) return true;
+  if (encrypt_mode_ == 0) return true;
+  if (!cipher_key_loaded_) LoadKey();
+  if (cipher_key_.usable) return true;
   log_.Error("%s", ini_text::kCipherKeyRefused);
   return false;
 }

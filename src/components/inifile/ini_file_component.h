@@ -30,7 +30,7 @@
 #include "components/inifile/ini_lines.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
-#include "platform/file_attributes.h"
+#include "platform/file_version.h"
 #include "runtime/component_base.h"
 #include "runtime/component_log.h"
 
@@ -77,8 +77,11 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   // WriteValue's store of the texts; 1 when stored.
   int32_t StoreText(const char* key_text, const char* value_text);
   // False, with an Error line, when encryption is on but the configured
-  // key is unusable.
+  // key is unusable. The key is read at the first call with encryption on.
   bool CipherKeyUsable();
+  // Reads the key under the registry path the store was created under;
+  // an unusable one is reported with an Error line, once.
+  void LoadKey();
 
   // Key hashing and value encryption (ini_file_crypto.cc). Each delivers
   // its text into out only when the whole text fits capacity.
@@ -158,17 +161,21 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   int32_t encrypt_mode_ = 0;
   char file_name_[kMaxPathBuffer] = {};
   char section_name_[512] = {};
+  // The configuration the store was created under, and the cipher key read
+  // from it when first needed: creating a store reads no configuration, and
+  // a store created after a change of the key uses the new key.
+  char registry_path_[kMaxPathBuffer] = {};
+  bool cipher_key_loaded_ = false;
   CipherKeySetting cipher_key_;
   int32_t dirty_ = 0;
   int32_t loaded_ = 0;
   // The loaded file existed but could not be read: a flush would replace
   // its content with the cache, so it is refused.
   bool load_failed_ = false;
-  // What the loaded file was when read: missing, or its stamp; unknown
-  // when it changed while it was read.
-  bool loaded_file_existed_ = false;
-  bool loaded_stamp_known_ = false;
-  platform::FileStamp loaded_stamp_;
+  // The version of the loaded file when it was read (exists is false when
+  // it was missing); unknown when it changed while it was read.
+  bool loaded_version_known_ = false;
+  platform::FileVersion loaded_version_;
   ini::IniCache cache_;
 };
 

@@ -56,19 +56,4 @@ bool PathAccessible(const char* path) {
   return native.ok() && Call(Calls().lstat, native.c_str(), &status) == 0;
 }
 
-bool GetFileStamp(const char* path, FileStamp* stamp) {
-  if (path == nullptr || stamp == nullptr) return false;
-  const NativePath native(path);
-  struct stat status;
-  if (!native.ok() || Call(Calls().stat, native.c_str(), &status) != 0) return false;
-  stamp->volume = static_cast<uint64_t>(status.st_dev);
-  stamp->index = static_cast<uint64_t>(status.st_ino);
-  stamp->size = static_cast<uint64_t>(status.st_size);
-  stamp->modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-                    static_cast<int64_t>(status.st_mtim.tv_nsec);
-  stamp->changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 +
-                   static_cast<int64_t>(status.st_ctim.tv_nsec);
-  return true;
-}
-
 }  // namespace orvak::platform

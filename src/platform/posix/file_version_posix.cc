@@ -19,10 +19,10 @@ int64_t Nanoseconds(const struct timespec& time) {
 FileVersion VersionOfStatus(const struct stat& status) {
   FileVersion version;
   version.exists = true;
-  version.stamp.volume = static_cast<uint64_t>(status.st_dev);
-  version.stamp.index = static_cast<uint64_t>(status.st_ino);
-  version.stamp.size = static_cast<uint64_t>(status.st_size);
-  version.stamp.modified = Nanoseconds(status.st_mtim);
+  version.volume = static_cast<uint64_t>(status.st_dev);
+  version.index = static_cast<uint64_t>(status.st_ino);
+  version.size = static_cast<uint64_t>(status.st_size);
+  version.modified = Nanoseconds(status.st_mtim);
   version.changed = Nanoseconds(status.st_ctim);
   return version;
 }

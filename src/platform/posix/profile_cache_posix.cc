@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <mutex>
@@ -11,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_version.h"
 #include "platform/posix/descriptor_posix.h"
+#include "platform/posix/file_version_posix.h"
 #include "platform/posix/huge_pages_posix.h"
 #include "platform/posix/retry_posix.h"
 #include "platform/posix/system_calls_posix.h"
@@ -19,59 +20,28 @@
 namespace orvak::platform::profile {
 namespace {
 
-// File timestamps come from a clock that advances in ticks of a few
-// milliseconds, so an outside edit in the same tick that keeps the size
-// would keep the whole stamp. A parsed copy is kept only when the file's
-// modification time lies further back than this when the read began: any
-// later edit then carries a newer time.
-constexpr int64_t kStampSettleNs = 50'000'000;
 constexpr size_t kMaxParsedCopies = 16;
-
-// What identifies one version of a file.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modified_ns = 0;
-
-  bool operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified_ns == other.modified_ns;
-  }
-};
-
-FileStamp StampOf(const struct stat& info) {
-  return FileStamp{
-      info.st_dev, info.st_ino, info.st_size,
-      static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-int64_t NowNs() {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // The most recently used parsed files, newest first.
 class ParsedCopies {
  public:
-  std::shared_ptr<const ParsedProfile> Find(const std::string& path, const FileStamp& stamp) {
+  std::shared_ptr<const ParsedProfile> Find(const std::string& path, const FileVersion& version) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = copies_.begin(); it != copies_.end(); ++it) {
       if (it->path != path) continue;
-      if (!(it->stamp == stamp)) return nullptr;
+      if (it->version != version) return nullptr;
       std::rotate(copies_.begin(), it, it + 1);
       return copies_.front().profile;
     }
     return nullptr;
   }
 
-  void Keep(const std::string& path, const FileStamp& stamp,
+  void Keep(const std::string& path, const FileVersion& version,
             std::shared_ptr<const ParsedProfile> profile) {
     std::lock_guard<std::mutex> lock(mutex_);
     EraseLocked(path);
     if (copies_.size() == kMaxParsedCopies) copies_.pop_back();
-    copies_.insert(copies_.begin(), Copy{path, stamp, std::move(profile)});
+    copies_.insert(copies_.begin(), Copy{path, version, std::move(profile)});
   }
 
   void Clear() {
@@ -83,7 +53,7 @@ class ParsedCopies {
  private:
   struct Copy {
     std::string path;
-    FileStamp stamp;
+    FileVersion version;
     std::shared_ptr<const ParsedProfile> profile;
   };
 
@@ -118,9 +88,9 @@ std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
     return nullptr;
   }
   ParsedCopies& copies = Copies();
-  if (auto copy = copies.Find(path, StampOf(info))) return copy;
+  if (auto copy = copies.Find(path, VersionOfStatus(info))) return copy;
 
-  const int64_t read_start_ns = NowNs();
+  const int64_t read_start = FileClockNow();
   UniqueFd fd(
       sys::Call(sys::Calls().open, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode_t{0}));
   struct stat before;
@@ -138,9 +108,11 @@ std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path) {
     return nullptr;
   }
   auto profile = std::make_shared<const ParsedProfile>(std::move(text));
-  const FileStamp stamp = StampOf(before);
-  if (stamp == StampOf(after) && stamp.modified_ns < read_start_ns - kStampSettleNs) {
-    copies.Keep(path, stamp, profile);
+  // Kept only when the file had settled when the read began, so that an
+  // edit made after the read can never carry the version that was read.
+  const FileVersion version = VersionOfStatus(before);
+  if (version == VersionOfStatus(after) && IsSettled(version, read_start)) {
+    copies.Keep(path, version, profile);
   }
   return profile;
 }

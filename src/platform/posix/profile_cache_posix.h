@@ -13,9 +13,10 @@ namespace orvak::platform::profile {
 
 // The parsed content of the regular file at path, or null when it cannot be
 // read (missing, not a regular file, no permission, UTF-16). A parsed copy
-// is reused while the file keeps its device, inode, size and modification
-// time, and only once that time lies far enough in the past that an edit
-// within the same timestamp tick cannot hide behind it.
+// is reused while the file keeps its version (platform/file_version.h:
+// device, inode, size, modification and change time), and only once its
+// last change lies far enough in the past that an edit within the same
+// timestamp tick cannot hide behind it.
 std::shared_ptr<const ParsedProfile> LoadProfile(const std::string& path);
 
 // Drops every parsed copy (see DropProfileCache in platform/profile.h).

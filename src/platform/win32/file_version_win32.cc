@@ -14,7 +14,9 @@ int64_t FileTimeValue(const FILETIME& time) {
 }  // namespace
 
 // Opened for its attributes only, so no share mode of another opener stands
-// in the way; directories need the backup-semantics flag.
+// in the way; directories need the backup-semantics flag. A file system
+// that gives no change time leaves it 0: its versions then rest on the
+// identity, size and write time.
 FileVersion GetFileVersion(const char* path) {
   FileVersion version;
   if (path == nullptr) return version;
@@ -23,18 +25,18 @@ FileVersion GetFileVersion(const char* path) {
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return version;
   BY_HANDLE_FILE_INFORMATION info;
-  FILE_BASIC_INFO basic;
-  const bool ok =
-      GetFileInformationByHandle(handle, &info) != FALSE &&
-      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
+  const bool ok = GetFileInformationByHandle(handle, &info) != FALSE;
+  FILE_BASIC_INFO basic = {};
+  const bool have_change_time =
+      ok && GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
   CloseHandle(handle);
   if (!ok) return version;
   version.exists = true;
-  version.stamp.volume = info.dwVolumeSerialNumber;
-  version.stamp.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  version.stamp.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  version.stamp.modified = FileTimeValue(info.ftLastWriteTime);
-  version.changed = basic.ChangeTime.QuadPart;
+  version.volume = info.dwVolumeSerialNumber;
+  version.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  version.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  version.modified = FileTimeValue(info.ftLastWriteTime);
+  version.changed = have_change_time ? basic.ChangeTime.QuadPart : 0;
   return version;
 }
 
