@@ -650,13 +650,6 @@ class ProfileEditor {
     if (!entry) return std::nullopt;
     return Splice(profile.text(), entry->line, entry->next, "");
   }
-
-  static std::optional<std::string> DeleteSection(const ParsedProfile& profile,
-                                                  std::string_view section) {
-    const std::optional<ParsedProfile::Section> found = profile.FirstSection(section);
-    if (!found) return std::nullopt;
-    return Splice(profile.text(), found->line, found->end, "");
-  }
 };
 
 std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_view section,
@@ -667,11 +660,6 @@ std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_
 std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::string_view section,
                                           std::string_view key) {
   return ProfileEditor::DeleteKey(profile, section, key);
-}
-
-std::optional<std::string> ApplyDeleteSection(const ParsedProfile& profile,
-                                              std::string_view section) {
-  return ProfileEditor::DeleteSection(profile, section);
 }
 
 }  // namespace orvak::platform::profile
