@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes across a layer edge that is not drawn:
 #   platform <- base <- module <- runtime <- components
+# (the platform uses base's ASCII helpers, which include nothing);
 # the factory module uses base and platform only; hosts (tools/, examples/)
 # use the public headers and, of the platform, only the module loader and
 # the process's own facts (its executable, whether a stream is a terminal).
@@ -12,7 +13,7 @@ cd "${1:-$(dirname "$0")/..}"
 # layer: the include folders it may use (besides its own).
 declare -A allowed=(
   [include/orvak]="orvak"
-  [src/platform]="platform orvak"
+  [src/platform]="platform base orvak"
   [src/base]="base platform orvak"
   [src/module]="module base platform orvak"
   [src/runtime]="runtime module base platform orvak"
@@ -21,10 +22,13 @@ declare -A allowed=(
   [tools]="orvak platform"
   [examples]="orvak platform"
 )
-# layer: the only platform headers it may use (all when not listed).
-declare -A platform_headers=(
-  [tools]="platform/module_loader.h platform/process.h"
-  [examples]="platform/module_loader.h platform/process.h"
+# layer:folder: the only headers of that folder it may use (all when not
+# listed). The ASCII helpers of base include nothing of this system, so the
+# platform may use them.
+declare -A only_headers=(
+  [src/platform:base]="base/ascii.h"
+  [tools:platform]="platform/module_loader.h platform/process.h"
+  [examples:platform]="platform/module_loader.h platform/process.h"
 )
 # file: a further folder it may use.
 declare -A exceptions=(
@@ -41,10 +45,11 @@ for layer in "${!allowed[@]}"; do
         *" $folder "*) ;;
         *) echo "$file includes \"$target\": $layer may not use $folder/"; status=1; continue ;;
       esac
-      if [[ $folder == platform && -n ${platform_headers[$layer]:-} ]]; then
-        case " ${platform_headers[$layer]} " in
+      only=${only_headers[$layer:$folder]:-}
+      if [[ -n $only ]]; then
+        case " $only " in
           *" $target "*) ;;
-          *) echo "$file includes \"$target\": $layer may use only ${platform_headers[$layer]}"
+          *) echo "$file includes \"$target\": $layer may use only $only"
              status=1 ;;
         esac
       fi
