@@ -142,7 +142,8 @@ TEST_F(ProfileLookupTest, ListingsNameTheFirstOfEachName) {
     EXPECT_EQ(sections[9], "S9");
     EXPECT_EQ(sections.back(), "Kinds");
     EXPECT_EQ(parsed->KeyNames("s5").size(), static_cast<size_t>(kKeys)) << "K7 is a second k7";
-    EXPECT_EQ(parsed->KeyNames("Kinds"), (std::vector<std::string>{"padded", "#hash", "nul", "last"}));
+    EXPECT_EQ(parsed->KeyNames("Kinds"),
+              (std::vector<std::string>{"padded", "#hash", "nul", "last"}));
   }
 }
 
