@@ -8,36 +8,66 @@ else()
   set(ORVAK_MODULE_SUFFIX .so)
 endif()
 
-# Usage requirements for every project target: include paths, warnings,
-# sanitizers.
-add_library(orvak_options INTERFACE)
-target_include_directories(orvak_options INTERFACE
+# Usage requirements for every project target: the public headers,
+# warnings, sanitizers. The layers of src/ see each other only through
+# orvak_layer_view; orvak_options adds the whole of src/ for what stands
+# outside the layers (tests, benchmarks, fuzz targets).
+add_library(orvak_flags INTERFACE)
+target_include_directories(orvak_flags INTERFACE
   ${PROJECT_SOURCE_DIR}/include
-  ${PROJECT_SOURCE_DIR}/src
   # platform_export.h of the platform being built
   ${PROJECT_SOURCE_DIR}/src/platform/${ORVAK_PLATFORM})
-target_compile_options(orvak_options INTERFACE -Wall -Wextra)
+target_compile_options(orvak_flags INTERFACE -Wall -Wextra)
 if(ORVAK_WERROR)
-  target_compile_options(orvak_options INTERFACE -Werror)
+  target_compile_options(orvak_flags INTERFACE -Werror)
 endif()
 if(ORVAK_PLATFORM STREQUAL "win32")
   # Windows XP+ API level is enough; Vista+ for the CNG calls.
-  target_compile_definitions(orvak_options INTERFACE _WIN32_WINNT=0x0601 WINVER=0x0601)
+  target_compile_definitions(orvak_flags INTERFACE _WIN32_WINNT=0x0601 WINVER=0x0601)
   # Link the runtime in, so that Wine needs no MinGW DLLs.
-  target_link_options(orvak_options INTERFACE -static -static-libgcc -static-libstdc++)
+  target_link_options(orvak_flags INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
 if(ORVAK_SANITIZE AND ORVAK_SANITIZE_THREAD)
   message(FATAL_ERROR "ORVAK_SANITIZE and ORVAK_SANITIZE_THREAD exclude each other")
 endif()
 if(ORVAK_SANITIZE)
-  target_compile_options(orvak_options INTERFACE
+  target_compile_options(orvak_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  target_link_options(orvak_options INTERFACE -fsanitize=address,undefined)
+  target_link_options(orvak_flags INTERFACE -fsanitize=address,undefined)
 endif()
 if(ORVAK_SANITIZE_THREAD)
-  target_compile_options(orvak_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
-  target_link_options(orvak_options INTERFACE -fsanitize=thread)
+  target_compile_options(orvak_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(orvak_flags INTERFACE -fsanitize=thread)
 endif()
+
+add_library(orvak_options INTERFACE)
+target_include_directories(orvak_options INTERFACE
+  ${PROJECT_SOURCE_DIR}/include
+  ${PROJECT_SOURCE_DIR}/src
+  ${PROJECT_SOURCE_DIR}/src/platform/${ORVAK_PLATFORM})
+target_link_libraries(orvak_options INTERFACE orvak_flags)
+
+# orvak_layer_view(<target> <entry>...)
+# Puts on target's include path a view of src/ that holds only the named
+# folders ("base") or single headers ("base/ascii.h"), as symbolic links in
+# the build tree: an include of anything else does not compile. The layers
+# and what each may see are drawn in docs/ARCHITECTURE.md and checked, edge
+# by edge, by scripts/check-layers.sh.
+function(orvak_layer_view target)
+  set(view ${CMAKE_BINARY_DIR}/layer_views/${target})
+  foreach(entry IN LISTS ARGN)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${entry})
+      message(FATAL_ERROR "orvak_layer_view(${target}): src/${entry} does not exist")
+    endif()
+    set(link ${view}/${entry})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${link})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${entry} ${link} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE ${view})
+endfunction()
 
 # The platform's process attach/detach entry, compiled into each module.
 set(ORVAK_MODULE_ENTRY_SOURCE
@@ -53,7 +83,8 @@ function(orvak_add_module target output_name exports_stem)
     PREFIX ""
     OUTPUT_NAME ${output_name}
     SUFFIX ${ORVAK_MODULE_SUFFIX})
-  target_link_libraries(${target} PRIVATE orvak_options orvak_platform)
+  target_link_libraries(${target} PRIVATE orvak_flags orvak_platform)
+  orvak_layer_view(${target} platform)
   # Attach touches only constant-initialised state and function-local
   # statics, so the entry's place among the module's objects does not matter.
   target_sources(${target} PRIVATE ${ORVAK_MODULE_ENTRY_SOURCE})

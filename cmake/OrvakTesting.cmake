@@ -71,7 +71,8 @@ function(orvak_add_gtest name)
   cmake_parse_arguments(ARG "" "CONCURRENCY" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   orvak_find_gtest()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock orvak_options
+  # orvak_options first: tests stand outside the layers and see all of src/.
+  target_link_libraries(${name} PRIVATE orvak_options ${ARG_LIBS} GTest::gtest_main GTest::gmock
                         orvak_test_support)
   _orvak_record_test_sources(${ARG_SOURCES})
   _orvak_register_test(${name} "${ARG_CONCURRENCY}" ${ARG_ENVIRONMENT})
@@ -92,7 +93,7 @@ endfunction()
 function(orvak_add_program_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvak_options)
+  target_link_libraries(${name} PRIVATE orvak_options ${ARG_LIBS})
   _orvak_record_test_sources(${ARG_SOURCES})
   add_test(NAME ${name} COMMAND ${name})
   if(CMAKE_CROSSCOMPILING)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/ascii.h"
 #include "platform/debug_channel.h"
 
 namespace orvak::platform {
@@ -43,12 +44,7 @@ struct ChannelSetting {
 // ASCII only: the two words are ASCII, and a file name must not match them
 // by the rules of some locale.
 bool EqualsIgnoringCase(const char* text, const char* word) {
-  for (; *text != '\0' && *word != '\0'; ++text, ++word) {
-    char c = *text;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != *word) return false;
-  }
-  return *text == *word;
+  return AsciiEqualIgnoringCase(text, word);
 }
 
 ChannelSetting ReadChannelSetting() {

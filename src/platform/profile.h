@@ -18,11 +18,10 @@
 // separator is taken from the current directory (Windows: the Windows
 // directory).
 //
-// Listing and deleting have functions of their own (ListProfileSections,
-// ListProfileKeys, DeleteProfileKey, DeleteProfileSection): the read and
-// the write refuse the null arguments that select those forms in the
-// system functions. Every rewrite of a file goes through one edit entry
-// (EditProfileFile: lock, read, change, replace).
+// Deleting a key has a function of its own (DeleteProfileKey): the read
+// and the write refuse the null arguments that select the listing and
+// deleting forms of the system functions. Every rewrite of a file goes
+// through one edit entry (EditProfileFile: lock, read, change, replace).
 //
 // Thread safety: every function may be called from any thread.
 #ifndef ORVAK_PLATFORM_PROFILE_H_
@@ -32,8 +31,8 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "platform/replace_file.h"
 
 namespace orvak::platform {
 
@@ -84,19 +83,6 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
 int32_t ReadProfileValue(const char* section, const char* key, char* out, int32_t capacity,
                          const char* file, bool* found);
 
-// The sections a read can reach, in file order: each name once, spelled as
-// its first header (names match ignoring ASCII case), empty names left
-// out. True with an empty list for a missing file. False for a null file
-// or list and an empty file name; Linux: also for a file that exists but
-// cannot be read.
-bool ListProfileSections(const char* file, std::vector<std::string>* names);
-
-// The keys a read of section finds, in file order: those of the first
-// section of that name with '=' on their line, each once, spelled as its
-// first entry, empty names left out. True with an empty list for a missing
-// file or section. False as ListProfileSections, and for a null section.
-bool ListProfileKeys(const char* section, const char* file, std::vector<std::string>* keys);
-
 // Removes the first entry of key (with or without '=') from the first
 // section called section, with its whole line; a later duplicate then
 // becomes the one reads see. True when the entry is gone, also when it was
@@ -104,10 +90,6 @@ bool ListProfileKeys(const char* section, const char* file, std::vector<std::str
 // created). False for null arguments, an empty file name and a file that
 // cannot be written (as WriteProfileString).
 bool DeleteProfileKey(const char* section, const char* key, const char* file);
-
-// Removes the first section called section: its header and every line up
-// to the next header. True and false as DeleteProfileKey.
-bool DeleteProfileSection(const char* section, const char* file);
 
 // The one entry for rewriting a profile file. Reads the file's bytes ("" for
 // a missing file) and calls edit with them; when edit returns true and has
@@ -125,10 +107,6 @@ bool DeleteProfileSection(const char* section, const char* file);
 // write permission bit on Linux, also for a privileged user), a directory
 // in its place, a missing directory.
 bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit);
-
-// Takes the next piece of a new file's content; false when it could not be
-// written (the writer then stops and returns false).
-using ByteSink = std::function<bool(std::string_view bytes)>;
 
 // EditProfileFile for a writer that produces the whole new content without
 // needing the bytes the file holds (it reads the file itself when it must,

@@ -1,13 +1,13 @@
 #include "platform/profile_text.h"
 
+#include "base/ascii.h"
+
 namespace orvak::platform::profile {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kBreaksAndNul("\r\n\0", 3);
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool ContainsAny(std::string_view text, std::string_view characters) {
   return text.find_first_of(characters) != std::string_view::npos;
@@ -58,11 +58,7 @@ size_t LineBreakLength(std::string_view text, size_t at) {
 }
 
 bool SameProfileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
+  return AsciiEqualIgnoringCase(a, b);
 }
 
 bool IsStorableSection(std::string_view section) {

@@ -18,6 +18,27 @@
 // itself would read it as part of that line); a file that starts with a
 // UTF-16 byte order mark holds no narrow text.
 //
+// Two writers change these files, and each reads by these rules: the
+// profile functions (platform/profile.h; on Linux profile_parser_posix.h)
+// and the INI store's cache (components/inifile/ini_cache.h), which keeps
+// a file line for line and writes it back whole. Where they differ, they
+// differ on purpose:
+//
+//   what                    profile functions         INI store's cache
+//   ----------------------  ------------------------  ---------------------------
+//   a new line ends with    CR LF                     the file's first line
+//                                                     break (CR LF without one)
+//   a section deleted       (no such operation)       every section of the name,
+//                                                     with or without its header
+//   a key deleted           its first entry           its first entry
+//   a value stored          leading white space       as given; the store quotes a
+//                           dropped                   value a read would trim
+//                                                     (stored_text.h), in both modes
+//   sections listed         (no such operation)       each name once, as first
+//                                                     spelt; on disk every header
+//   the file's changes      one locked rewrite each   journalled, replayed on the
+//                                                     file as it is at the flush
+//
 // Thread safety: pure functions.
 #ifndef ORVAK_PLATFORM_PROFILE_TEXT_H_
 #define ORVAK_PLATFORM_PROFILE_TEXT_H_

@@ -6,9 +6,14 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string_view>
 
 namespace orvak::platform {
+
+// Takes the next piece of a new file's content; false when it could not be
+// written (the writer then stops and returns false).
+using ByteSink = std::function<bool(std::string_view bytes)>;
 
 // Replaces the content of the file at path with bytes, creating the file
 // when it is missing (its directory must exist). Readers, and a crash at

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "base/ascii.h"
+
 namespace orvak::platform {
 namespace {
 
@@ -55,9 +57,7 @@ void Rewrite(std::string_view mask, Mask* out) {
   }
 }
 
-char Fold(char c, bool case_sensitive) {
-  return !case_sensitive && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Fold(char c, bool case_sensitive) { return case_sensitive ? c : AsciiLower(c); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "base/ascii.h"
 #include "base/bounded_string.h"
 #include "module/module_state.h"
 #include "platform/file_attributes.h"
@@ -14,15 +15,8 @@ namespace {
 
 constexpr int32_t kBlankScratch = 1024;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The comparison of _stricmp in the "C" locale.
-bool EqualsNoCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
+bool EqualsNoCase(const char* a, const char* b) { return AsciiEqualIgnoringCase(a, b); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Fills the creator table to its end; a program of its own, since the table
 // never shrinks.
+#include "exports/creator_table.h"
 #include "gtest/gtest.h"
-#include "module/creator_table.h"
 #include "orvak/exports.h"
 #include "probe_component.h"
 

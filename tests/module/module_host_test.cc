@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "exports/creator_table.h"
 #include "gtest/gtest.h"
-#include "module/creator_table.h"
 #include "module/live_components.h"
 #include "module/module_state.h"
 #include "orvak/exports.h"

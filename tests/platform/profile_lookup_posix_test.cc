@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/posix/profile_cache_posix.h"
+#include "platform/posix/profile_parser_posix.h"
 #include "platform/profile.h"
 #include "profile_test_support.h"
 #include "support/temp_dir.h"
@@ -24,6 +27,8 @@ namespace orvak::testing {
 namespace {
 
 using platform::DropProfileCache;
+using platform::profile::LoadProfile;
+using platform::profile::ParsedProfile;
 
 constexpr int kSections = 20;
 constexpr int kKeys = 40;  // about 600 bytes a section: its keys get an index
@@ -130,17 +135,16 @@ TEST_F(ProfileLookupTest, LaterReadsOfTheParsedCopyFindTheSame) {
 
 TEST_F(ProfileLookupTest, ListingsNameTheFirstOfEachName) {
   for (int round = 0; round < 2; ++round) {
-    std::vector<std::string> sections;
-    ASSERT_TRUE(platform::ListProfileSections(file_.c_str(), &sections));
+    const std::shared_ptr<const ParsedProfile> parsed = LoadProfile(file_);
+    ASSERT_NE(parsed, nullptr);
+    const std::vector<std::string> sections = parsed->SectionNames();
     ASSERT_EQ(sections.size(), kSections + 2u);
     EXPECT_EQ(sections.front(), "S0");
     EXPECT_EQ(sections[9], "S9");
     EXPECT_EQ(sections.back(), "Kinds");
-    std::vector<std::string> keys;
-    ASSERT_TRUE(platform::ListProfileKeys("s5", file_.c_str(), &keys));
-    EXPECT_EQ(keys.size(), static_cast<size_t>(kKeys)) << "K7 is a second k7";
-    ASSERT_TRUE(platform::ListProfileKeys("Kinds", file_.c_str(), &keys));
-    EXPECT_EQ(keys, (std::vector<std::string>{"padded", "#hash", "nul", "last"}));
+    EXPECT_EQ(parsed->KeyNames("s5").size(), static_cast<size_t>(kKeys)) << "K7 is a second k7";
+    EXPECT_EQ(parsed->KeyNames("Kinds"),
+              (std::vector<std::string>{"padded", "#hash", "nul", "last"}));
   }
 }
 
@@ -156,11 +160,8 @@ TEST_F(ProfileLookupTest, ThreadsReadingOneParsedCopyFindTheSame) {
           const LookupRow& row = kLookups[(i + static_cast<size_t>(t) * 7) % std::size(kLookups)];
           if (Read(file_, row) != row.expected) ++wrong;
         }
-        std::vector<std::string> sections;
-        if (!platform::ListProfileSections(file_.c_str(), &sections) ||
-            sections.size() != kSections + 2u) {
-          ++wrong;
-        }
+        const std::shared_ptr<const ParsedProfile> parsed = LoadProfile(file_);
+        if (parsed == nullptr || parsed->SectionNames().size() != kSections + 2u) ++wrong;
       }
     });
   }
@@ -184,8 +185,6 @@ TEST_F(ProfileLookupTest, WritesAndDeletesChangeTheFirstOccurrence) {
   ASSERT_TRUE(platform::WriteProfileString("S3", "only_in_dup", "2", file_.c_str()));
   EXPECT_EQ(Read(file_, {"S3", "only_in_dup", ""}), "2");
   EXPECT_NE(ReadFileText(file_).find("k39 = v3_39\r\nonly_in_dup=2\r\n[S4]"), std::string::npos);
-  ASSERT_TRUE(platform::DeleteProfileSection("s3", file_.c_str()));
-  EXPECT_EQ(Read(file_, {"S3", "k0", ""}), "dup");
 }
 
 }  // namespace

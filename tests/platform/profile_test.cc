@@ -36,9 +36,6 @@ enum class Op {
   kReadValue,      // ReadProfileValue: the text, or "(missing)"
   kWrite,          // WriteProfileString: "true" or "false"
   kDeleteKey,      // DeleteProfileKey: "true" or "false"
-  kDeleteSection,  // DeleteProfileSection: "true" or "false"
-  kListSections,   // ListProfileSections: the names joined with '|'
-  kListKeys,       // ListProfileKeys: the names joined with '|'
 };
 
 // A file's state: no file at all, or (for the state after) the same bytes
@@ -86,15 +83,7 @@ constexpr ProfileCase Change(const char* name, std::string_view before, Op op, c
   return {name, before, op, section, key, nullptr, 0, "true", after, wine_differs};
 }
 
-constexpr ProfileCase List(const char* name, std::string_view before, Op op, const char* section,
-                           std::string_view expected, const char* wine_differs = nullptr) {
-  return {name, before, op, section, nullptr, nullptr, 0, expected, kSame, wine_differs};
-}
-
 constexpr Op kDeleteKey = Op::kDeleteKey;
-constexpr Op kDeleteSection = Op::kDeleteSection;
-constexpr Op kSections = Op::kListSections;
-constexpr Op kKeys = Op::kListKeys;
 
 constexpr char kWineRebuilds[] = "Wine rebuilds the whole file from its parsed copy";
 
@@ -210,48 +199,11 @@ constexpr ProfileCase kProfileCases[] = {
     Change("DeletingKeyOfMissingSectionChangesNothing", "[A]\r\na=1\r\n"sv, kDeleteKey, "B", "a",
            kSame),
     Change("DeletingKeyCreatesNoFile", kNoFile, kDeleteKey, "A", "a", kNoFile),
-
-    // Deleting a section.
-    Change("DeletesSectionWithItsLines", "[A]\r\na=1\r\n[B]\r\nb=2\r\n[C]\r\nc=3\r\n"sv,
-           kDeleteSection, "b", nullptr, "[A]\r\na=1\r\n[C]\r\nc=3\r\n"sv),
-    Change("DeletesFirstDuplicateSectionOnly", "[S]\r\na=1\r\n[T]\r\n[S]\r\nb=2\r\n"sv,
-           kDeleteSection, "S", nullptr, "[T]\r\n[S]\r\nb=2\r\n"sv),
-    Change("DeletesUnendedLastSection", "[A]\r\na=1\r\n[B]\r\nb=2"sv, kDeleteSection, "B", nullptr,
-           "[A]\r\na=1\r\n"sv),
-    Change("DeletingSectionKeepsLinesBeforeFirstHeader", "orphan\r\n[A]\r\na=1\r\n[B]\r\n"sv,
-           kDeleteSection, "A", nullptr, "orphan\r\n[B]\r\n"sv),
-    Change("DeletingMissingSectionChangesNothing", "[A]\r\na=1\r\n"sv, kDeleteSection, "B", nullptr,
-           kSame),
-    Change("DeletingSectionCreatesNoFile", kNoFile, kDeleteSection, "A", nullptr, kNoFile),
-
-    // Listing.
-    List("SectionsInFileOrder", "[B]\r\nb=1\r\n[a]\r\n[C]\r\n"sv, kSections, nullptr, "B|a|C"sv),
-    List("DuplicateSectionListedOnce", "[A]\r\n[B]\r\n[a]\r\n"sv, kSections, nullptr, "A|B"sv),
-    List("EmptySectionNameLeftOut", "[]\r\nk=v\r\n[A]\r\n"sv, kSections, nullptr, "A"sv),
-    List("CommentIsNoSection", "; [X]\r\n[A]\r\n"sv, kSections, nullptr, "A"sv),
-    List("NoSectionsInMissingFile", kNoFile, kSections, nullptr, ""sv),
-    List("KeysInFileOrder", "[S]\r\nb=1\r\na=2\r\n[T]\r\nc=3\r\n"sv, kKeys, "s", "b|a"sv),
-    List("DuplicateKeyListedOnce", "[S]\r\nk=1\r\nK=2\r\nj=3\r\n"sv, kKeys, "S", "k|j"sv),
-    List("KeysOfFirstSectionOnly", "[S]\r\na=1\r\n[S]\r\nb=2\r\n"sv, kKeys, "S", "a"sv),
-    List("LinesWithoutEqualsAndCommentsNotListed", "[S]\r\nname\r\n; c=1\r\nk=v\r\n"sv, kKeys, "S",
-         "k"sv),
-    List("EmptyKeyNameLeftOut", "[S]\r\n=v\r\nk=1\r\n"sv, kKeys, "S", "k"sv,
-         "Wine lists the empty name, and its early double NUL ends the list"),
-    List("NoKeysInMissingSection", "[S]\r\nk=1\r\n"sv, kKeys, "T", ""sv),
-    List("NoKeysInMissingFile", kNoFile, kKeys, "S", ""sv),
 };
-
-std::string Joined(bool ok, const std::vector<std::string>& names) {
-  if (!ok) return "(failed)";
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : "|") + name;
-  return joined;
-}
 
 // Runs the row's operation on file and says what it gave.
 std::string Outcome(const ProfileCase& row, const std::string& file) {
   const char* path = file.c_str();
-  std::vector<std::string> names;
   switch (row.op) {
     case Op::kRead: {
       const ProfileRead read = ReadProfile(file, row.section, row.key, row.text, row.capacity);
@@ -268,12 +220,6 @@ std::string Outcome(const ProfileCase& row, const std::string& file) {
       return WriteProfileString(row.section, row.key, row.text, path) ? "true" : "false";
     case Op::kDeleteKey:
       return platform::DeleteProfileKey(row.section, row.key, path) ? "true" : "false";
-    case Op::kDeleteSection:
-      return platform::DeleteProfileSection(row.section, path) ? "true" : "false";
-    case Op::kListSections:
-      return Joined(platform::ListProfileSections(path, &names), names);
-    case Op::kListKeys:
-      return Joined(platform::ListProfileKeys(row.section, path, &names), names);
   }
   return "(unknown operation)";
 }
@@ -475,21 +421,14 @@ TEST(ProfileWrite, DeletingFormsAreRefused) {
   EXPECT_EQ(ReadFileText(file), content);
 }
 
-TEST(ProfileListAndDelete, RefuseNullArguments) {
+TEST(ProfileDeleteAndReadValue, RefuseNullArguments) {
   TempDir dir;
   const std::string content = "[S]\r\nk=1\r\n";
   const std::string file = dir.Write("keep.ini", content);
-  std::vector<std::string> names;
-  EXPECT_FALSE(platform::ListProfileSections(nullptr, &names));
-  EXPECT_FALSE(platform::ListProfileSections("", &names));
-  EXPECT_FALSE(platform::ListProfileSections(file.c_str(), nullptr));
-  EXPECT_FALSE(platform::ListProfileKeys(nullptr, file.c_str(), &names));
-  EXPECT_FALSE(platform::ListProfileKeys("S", nullptr, &names));
   EXPECT_FALSE(platform::DeleteProfileKey(nullptr, "k", file.c_str()));
   EXPECT_FALSE(platform::DeleteProfileKey("S", nullptr, file.c_str()));
   EXPECT_FALSE(platform::DeleteProfileKey("S", "k", nullptr));
-  EXPECT_FALSE(platform::DeleteProfileSection(nullptr, file.c_str()));
-  EXPECT_FALSE(platform::DeleteProfileSection("S", ""));
+  EXPECT_FALSE(platform::DeleteProfileKey("S", "k", ""));
   EXPECT_EQ(ReadFileText(file), content);
   bool found = true;
   EXPECT_EQ(ReadValueOf(file, nullptr, "k", 8, &found).text, "");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -44,12 +48,26 @@ int CountFromThreads(void* lock, const EnterFn (&enter)[kThreads],
   return counter;
 }
 
-// Returns only once another thread could enter the lock.
+constexpr std::chrono::seconds kEnterWait{10};
+
+// Returns once another thread could enter the lock. A lock left held would
+// keep that thread waiting for good: after kEnterWait the test fails and
+// the program ends, as the waiting thread can neither be joined nor outlive
+// the lock it waits for.
 void EnterFromAnotherThread(void* lock) {
-  std::thread other([lock] {
+  std::promise<void> entered;
+  std::future<void> done = entered.get_future();
+  std::thread other([lock, &entered] {
     EnterNativeLock(lock);
     LeaveNativeLock(lock);
+    entered.set_value();
   });
+  if (done.wait_for(kEnterWait) != std::future_status::ready) {
+    ADD_FAILURE() << "another thread could not enter the lock within " << kEnterWait.count()
+                  << " s: it was left held";
+    std::fflush(stdout);
+    std::_Exit(EXIT_FAILURE);
+  }
   other.join();
 }
 

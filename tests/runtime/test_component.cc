@@ -1,6 +1,6 @@
 #include "runtime/test_component.h"
 
-#include "module/creator_table.h"
+#include "exports/creator_table.h"
 #include "orvak/exports.h"
 
 namespace orvak::testing {

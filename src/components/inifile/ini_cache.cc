@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/ascii.h"
 #include "platform/profile_text.h"
 
 namespace orvak::ini {
@@ -23,21 +24,15 @@ constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kReadTail = 64 * 1024;
 constexpr size_t kSerializeChunk = 256 * 1024;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string Folded(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = AsciiLower(c);
   return folded;
 }
 
-// FNV-1a of a (trimmed) key with ASCII case folded.
+// The hash of a (trimmed) key, ASCII case folded.
 uint64_t HashKey(std::string_view key) {
-  uint64_t hash = 14695981039346656037u;
-  for (char c : key) {
-    hash ^= static_cast<unsigned char>(AsciiLower(c));
-    hash *= 1099511628211u;
-  }
+  const uint64_t hash = AsciiFoldedHash(key);
   return hash ^ (hash >> 29);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/bounded_string.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
@@ -31,20 +32,10 @@ bool HeaderText(const char* section, char (&header)[kMaxPathBuffer]) {
 // Whether the caller asked for entries (else for their number).
 bool Filling(const void* records, int32_t count) { return records != nullptr && count > 0; }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Orders keys as they match (trimmed, ignoring ASCII case), then values
 // byte for byte; equal under it means partners for CompareSections.
 int CompareKeys(std::string_view a, std::string_view b) {
-  a = ini::TrimSpaces(a);
-  b = ini::TrimSpaces(b);
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return AsciiCompareIgnoringCase(ini::TrimSpaces(a), ini::TrimSpaces(b));
 }
 
 bool RecordLess(const KeyValueRecord& a, const KeyValueRecord& b) {

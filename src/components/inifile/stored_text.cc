@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
 #include "platform/profile_text.h"
 
 namespace orvak {
@@ -12,8 +13,6 @@ const char kNotFoundSentinel[] = "<~orvak.ini.store:not-found:5c1e9a07d3b2f48~>"
 static_assert(sizeof(kNotFoundSentinel) == 46, "the sentinel has 45 characters");
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view TrimmedOf(std::string_view text, bool (*is_space)(char)) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
@@ -26,12 +25,7 @@ std::string_view TrimmedOf(std::string_view text, bool (*is_space)(char)) {
 int32_t IsNotFoundSentinel(const char* text) {
   if (text == nullptr) return 0;
   const std::string_view trimmed = TrimmedOf(text, [](char c) { return c == ' '; });
-  const std::string_view sentinel = kNotFoundSentinel;
-  if (trimmed.size() != sentinel.size()) return 0;
-  for (size_t i = 0; i < trimmed.size(); ++i) {
-    if (AsciiLower(trimmed[i]) != AsciiLower(sentinel[i])) return 0;
-  }
-  return 1;
+  return AsciiEqualIgnoringCase(trimmed, kNotFoundSentinel) ? 1 : 0;
 }
 
 int32_t ProfileValueText(const char* value, char* out, int32_t capacity) {

@@ -55,9 +55,4 @@ bool RemoveProfileKey(const std::string& path, std::string_view section, std::st
       path, [&](const ParsedProfile& profile) { return ApplyDeleteKey(profile, section, key); });
 }
 
-bool RemoveProfileSection(const std::string& path, std::string_view section) {
-  return EditProfileText(
-      path, [&](const ParsedProfile& profile) { return ApplyDeleteSection(profile, section); });
-}
-
 }  // namespace orvak::platform::profile

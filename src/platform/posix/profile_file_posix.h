@@ -28,7 +28,6 @@ bool RewriteFile(const std::string& path, const std::function<bool(const ByteSin
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value);
 bool RemoveProfileKey(const std::string& path, std::string_view section, std::string_view key);
-bool RemoveProfileSection(const std::string& path, std::string_view section);
 
 }  // namespace orvak::platform::profile
 

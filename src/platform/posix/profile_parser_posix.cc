@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/ascii.h"
 #include "platform/posix/huge_pages_posix.h"
 
 namespace orvak::platform::profile {
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kLineBreak = "\r\n";
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -78,23 +77,12 @@ inline std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// FNV-1a over the ASCII-folded bytes, folded to 32 bits.
+// The ASCII-folded hash, folded to 32 bits.
 uint32_t FoldedHash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(FoldAscii(c));
-    hash *= 1099511628211ull;
-  }
+  const uint64_t hash = AsciiFoldedHash(name);
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // The line breaks of a scan that only moves forward: the next CR and the
 // next LF are each searched for once, so the scan reads the text once
@@ -163,7 +151,7 @@ class FoldedIndex {
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (slot.reference == kNone) return kNone;
-      if (slot.hash == hash && FoldedEqual(name_of(slot.reference), name)) return slot.reference;
+      if (slot.hash == hash && AsciiEqualIgnoringCase(name_of(slot.reference), name)) return slot.reference;
     }
   }
 
@@ -177,7 +165,7 @@ class FoldedIndex {
         slot = Slot{hash, reference};
         return;
       }
-      if (slot.hash == hash && FoldedEqual(name_of(slot.reference), name)) return;
+      if (slot.hash == hash && AsciiEqualIgnoringCase(name_of(slot.reference), name)) return;
     }
   }
 
@@ -410,7 +398,7 @@ std::optional<size_t> ParsedProfile::Indexes::FirstPosition(const ParsedProfile&
   if (list.size() <= kScannedSections || list.size() >= kNone) {
     std::optional<size_t> found;
     list.ForEach([&](const Header& header, size_t position) {
-      if (FoldedEqual(NameOf(text, header), name)) found = position;
+      if (AsciiEqualIgnoringCase(NameOf(text, header), name)) found = position;
       return !found;
     });
     return found;
@@ -442,7 +430,7 @@ std::optional<ParsedProfile::Section> ParsedProfile::Indexes::FirstSection(
         found->end = line;
         return false;
       }
-      if (FoldedEqual(header, name)) found = Section{line, profile.text_.size()};
+      if (AsciiEqualIgnoringCase(header, name)) found = Section{line, profile.text_.size()};
       return true;
     });
     return found;
@@ -460,7 +448,7 @@ std::optional<ParsedProfile::Entry> ParsedProfile::Indexes::FirstEntry(const Par
   if (size <= kScannedSectionBytes || size >= kNone) {
     std::optional<Entry> found;
     profile.ForEachEntry(section, [&](const Entry& entry) {
-      if (FoldedEqual(profile.View(entry.key), key)) found = entry;
+      if (AsciiEqualIgnoringCase(profile.View(entry.key), key)) found = entry;
       return !found;
     });
     return found;
@@ -650,13 +638,6 @@ class ProfileEditor {
     if (!entry) return std::nullopt;
     return Splice(profile.text(), entry->line, entry->next, "");
   }
-
-  static std::optional<std::string> DeleteSection(const ParsedProfile& profile,
-                                                  std::string_view section) {
-    const std::optional<ParsedProfile::Section> found = profile.FirstSection(section);
-    if (!found) return std::nullopt;
-    return Splice(profile.text(), found->line, found->end, "");
-  }
 };
 
 std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_view section,
@@ -667,11 +648,6 @@ std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_
 std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::string_view section,
                                           std::string_view key) {
   return ProfileEditor::DeleteKey(profile, section, key);
-}
-
-std::optional<std::string> ApplyDeleteSection(const ParsedProfile& profile,
-                                              std::string_view section) {
-  return ProfileEditor::DeleteSection(profile, section);
 }
 
 }  // namespace orvak::platform::profile

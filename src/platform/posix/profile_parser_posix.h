@@ -161,12 +161,6 @@ std::optional<std::string> ApplyWrite(const ParsedProfile& profile, std::string_
 std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::string_view section,
                                           std::string_view key);
 
-// The text without the first section called section: its header and every
-// line up to the next header go, every other byte stays. Nothing when there
-// is no such section.
-std::optional<std::string> ApplyDeleteSection(const ParsedProfile& profile,
-                                              std::string_view section);
-
 }  // namespace orvak::platform::profile
 
 #endif  // ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_

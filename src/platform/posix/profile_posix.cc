@@ -1,8 +1,6 @@
 #include "platform/profile.h"
 
-#include <errno.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +13,6 @@
 #include "platform/posix/profile_cache_posix.h"
 #include "platform/posix/profile_file_posix.h"
 #include "platform/posix/profile_parser_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {
@@ -66,35 +63,6 @@ bool CopyValue(const char* section, const char* key, const char* file, char* out
   }
 }
 
-// The parsed file for a listing; an empty one when the file is missing.
-// Null when it exists but cannot be read.
-std::shared_ptr<const profile::ParsedProfile> ProfileToList(const std::string& path) {
-  if (path.empty()) return nullptr;
-  std::shared_ptr<const profile::ParsedProfile> parsed = profile::LoadProfile(path);
-  if (parsed != nullptr) return parsed;
-  struct stat info;
-  if (sys::Call(sys::Calls().stat, path.c_str(), &info) != 0 &&
-      (errno == ENOENT || errno == ENOTDIR)) {
-    return std::make_shared<const profile::ParsedProfile>(std::string());
-  }
-  return nullptr;
-}
-
-template <typename List>
-bool ListNames(const char* file, std::vector<std::string>* names, List list) {
-  if (names == nullptr) return false;
-  names->clear();
-  try {
-    const std::shared_ptr<const profile::ParsedProfile> parsed = ProfileToList(ProfilePath(file));
-    if (parsed == nullptr) return false;
-    *names = list(*parsed);
-    return true;
-  } catch (const std::exception&) {
-    names->clear();
-    return false;
-  }
-}
-
 // Runs one rewrite; no exception leaves it (the lock and any temporary file
 // went with the unwinding, the file keeps its old content).
 template <typename Change>
@@ -125,17 +93,6 @@ int32_t ReadProfileValue(const char* section, const char* key, char* out, int32_
   return there ? copied : CopyOut("", out, capacity);
 }
 
-bool ListProfileSections(const char* file, std::vector<std::string>* names) {
-  return ListNames(file, names,
-                   [](const profile::ParsedProfile& parsed) { return parsed.SectionNames(); });
-}
-
-bool ListProfileKeys(const char* section, const char* file, std::vector<std::string>* keys) {
-  if (section == nullptr) return false;
-  return ListNames(file, keys,
-                   [&](const profile::ParsedProfile& parsed) { return parsed.KeyNames(section); });
-}
-
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file) {
   if (section == nullptr || key == nullptr || value == nullptr) return false;
   if (!profile::IsStorableEntry(section, key, value)) return false;
@@ -151,13 +108,6 @@ bool DeleteProfileKey(const char* section, const char* key, const char* file) {
   return Rewrite([&] {
     return profile::RemoveProfileKey(ProfilePath(file), profile::TrimProfileSpace(section),
                                      profile::TrimProfileSpace(key));
-  });
-}
-
-bool DeleteProfileSection(const char* section, const char* file) {
-  if (section == nullptr) return false;
-  return Rewrite([&] {
-    return profile::RemoveProfileSection(ProfilePath(file), profile::TrimProfileSpace(section));
   });
 }
 

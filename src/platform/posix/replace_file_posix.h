@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/posix/descriptor_posix.h"
-#include "platform/profile.h"
+#include "platform/replace_file.h"
 
 namespace orvak::platform::replace {
 

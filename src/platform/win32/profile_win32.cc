@@ -11,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/replace_file.h"
 
@@ -65,51 +64,6 @@ bool IsAbsent(const char* section, const char* key, const char* file) {
   return GivesDefault(section, key, file, kAbsentA) && GivesDefault(section, key, file, kAbsentB);
 }
 
-// The NUL-separated names that a listing read (null section or key)
-// delivers, read into a buffer that grows until the list fits. The list is
-// split by the length read, so an empty name (which Wine lists for "=v")
-// does not end it early.
-std::vector<std::string> ReadNameList(const char* section, const char* file) {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    const DWORD read =
-        ReadSystem(section, nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()), file);
-    // A cut list returns size - 2.
-    if (read + 2 < buffer.size()) {
-      std::vector<std::string> names;
-      for (size_t begin = 0; begin < read;) {
-        const std::string name(buffer.data() + begin);
-        begin += name.size() + 1;
-        names.push_back(name);
-      }
-      return names;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-// Each name once, as its first occurrence spells it, empty names left out:
-// what a read can reach.
-void KeepReachable(const std::vector<std::string>& listed, std::vector<std::string>* names) {
-  names->clear();
-  for (const std::string& name : listed) {
-    if (name.empty()) continue;
-    bool seen = false;
-    for (const std::string& kept : *names) seen = seen || SameName(kept, name);
-    if (!seen) names->push_back(name);
-  }
-}
-
 // A deleting write creates an empty file where there is none (Windows); a
 // missing file has nothing to delete.
 bool IsMissingFile(const char* file) {
@@ -118,14 +72,13 @@ bool IsMissingFile(const char* file) {
 }
 
 bool DeleteWithSystem(const char* section, const char* key, const char* file) {
-  if (section == nullptr || file == nullptr || *file == '\0') return false;
+  if (section == nullptr || key == nullptr || file == nullptr || *file == '\0') return false;
   if (IsMissingFile(file)) return true;
   char spare_section[1];
   char spare_key[1];
   std::lock_guard<std::mutex> lock(g_edit_mutex);
   return WritePrivateProfileStringA(WritableIfEmpty(section, spare_section),
-                                    key == nullptr ? nullptr : WritableIfEmpty(key, spare_key),
-                                    nullptr, file) != FALSE;
+                                    WritableIfEmpty(key, spare_key), nullptr, file) != FALSE;
 }
 
 // The whole file; "" for a missing one. False when it cannot be read.
@@ -172,32 +125,6 @@ int32_t ReadProfileValue(const char* section, const char* key, char* out, int32_
   return read;
 }
 
-bool ListProfileSections(const char* file, std::vector<std::string>* names) {
-  if (names == nullptr) return false;
-  names->clear();
-  if (file == nullptr || *file == '\0') return false;
-  try {
-    KeepReachable(ReadNameList(nullptr, file), names);
-    return true;
-  } catch (const std::exception&) {
-    names->clear();
-    return false;
-  }
-}
-
-bool ListProfileKeys(const char* section, const char* file, std::vector<std::string>* keys) {
-  if (keys == nullptr) return false;
-  keys->clear();
-  if (section == nullptr || file == nullptr || *file == '\0') return false;
-  try {
-    KeepReachable(ReadNameList(section, file), keys);
-    return true;
-  } catch (const std::exception&) {
-    keys->clear();
-    return false;
-  }
-}
-
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file) {
   // Null key or value would delete; a null file name would write WIN.INI.
   if (section == nullptr || key == nullptr || value == nullptr || file == nullptr) return false;
@@ -209,11 +136,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
 }
 
 bool DeleteProfileKey(const char* section, const char* key, const char* file) {
-  return key != nullptr && DeleteWithSystem(section, key, file);
-}
-
-bool DeleteProfileSection(const char* section, const char* file) {
-  return DeleteWithSystem(section, nullptr, file);
+  return DeleteWithSystem(section, key, file);
 }
 
 bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit) {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/debug_print.h"
-#include "module/creator_table.h"
+#include "exports/creator_table.h"
 #include "module/live_components.h"
 #include "module/module_state.h"
 #include "platform_export.h"

@@ -1,6 +1,6 @@
 // The composition root: the one place that names the module's components.
 // Adding a component class means adding its creator here.
-#include "module/builtin_creators.h"
+#include "exports/builtin_creators.h"
 
 #include "components/filesystem/file_system_component.h"
 #include "components/inifile/ini_file_component.h"

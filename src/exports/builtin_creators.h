@@ -1,11 +1,11 @@
 // The component classes this module offers: the composition root's table.
-#ifndef ORVAK_MODULE_BUILTIN_CREATORS_H_
-#define ORVAK_MODULE_BUILTIN_CREATORS_H_
+#ifndef ORVAK_EXPORTS_BUILTIN_CREATORS_H_
+#define ORVAK_EXPORTS_BUILTIN_CREATORS_H_
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "module/creator_table.h"
+#include "exports/creator_table.h"
 
 namespace orvak {
 
@@ -21,4 +21,4 @@ extern const size_t kBuiltinCreatorCount;
 
 }  // namespace orvak
 
-#endif  // ORVAK_MODULE_BUILTIN_CREATORS_H_
+#endif  // ORVAK_EXPORTS_BUILTIN_CREATORS_H_

@@ -1,8 +1,8 @@
 // The creator table: which function constructs which component class.
 // Fixed room for 512 entries; entries keep the order they were added in and
 // are never removed. Every function takes the module lock.
-#ifndef ORVAK_MODULE_CREATOR_TABLE_H_
-#define ORVAK_MODULE_CREATOR_TABLE_H_
+#ifndef ORVAK_EXPORTS_CREATOR_TABLE_H_
+#define ORVAK_EXPORTS_CREATOR_TABLE_H_
 
 #include <stdint.h>
 
@@ -25,4 +25,4 @@ uint32_t ListCreatorIds(uint32_t* ids, uint32_t count);
 
 }  // namespace orvak
 
-#endif  // ORVAK_MODULE_CREATOR_TABLE_H_
+#endif  // ORVAK_EXPORTS_CREATOR_TABLE_H_

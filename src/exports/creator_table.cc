@@ -1,6 +1,6 @@
-#include "module/creator_table.h"
+#include "exports/creator_table.h"
 
-#include "module/builtin_creators.h"
+#include "exports/builtin_creators.h"
 #include "module/module_state.h"
 
 namespace orvak {
