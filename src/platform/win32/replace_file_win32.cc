@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -110,7 +111,16 @@ class TempFile {
   char name_[MAX_PATH] = "";
 };
 
+// Kept for callers that ask; the system's writers wait as they do.
+std::atomic<int32_t> g_lock_wait_ms{kDefaultLockWaitMs};
+
 }  // namespace
+
+void SetLockWaitLimit(int32_t milliseconds) {
+  g_lock_wait_ms.store(std::max<int32_t>(milliseconds, 0), std::memory_order_relaxed);
+}
+
+int32_t LockWaitLimit() { return g_lock_wait_ms.load(std::memory_order_relaxed); }
 
 bool ReplaceFileContents(const char* path, std::string_view bytes) {
   if (path == nullptr || *path == '\0') return false;
