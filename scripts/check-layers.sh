@@ -23,7 +23,7 @@ declare -A allowed=(
 )
 # layer: the only platform headers it may use (all when not listed).
 declare -A platform_headers=(
-  [tools]="platform/module_loader.h platform/process.h"
+  [tools]="platform/module_loader.h platform/process.h platform/write_refusal.h"
   [examples]="platform/module_loader.h platform/process.h"
 )
 # file: a further folder it may use.

@@ -8,6 +8,8 @@
 #include "components/inifile/stored_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
+#include "platform/write_refusal.h"
+#include "runtime/lock_wait_setting.h"
 #include "runtime/path_functions.h"
 
 namespace orvak {
@@ -29,6 +31,10 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
   char registry_path[kMaxPathBuffer] = {};
   CopyRegistryPath(nullptr, registry_path, kMaxPathBuffer);
+  char config_file[kMaxPathBuffer] = {};
+  if (!ApplyLockWaitSetting(registry_path, config_file)) {
+    log_.Error(ini_text::kLockWaitMalformed, config_file);
+  }
   cipher_key_ = LoadCipherKey(registry_path);
   if (cipher_key_.usable) return;
   if (cipher_key_.config_file[0] == '\0') {
@@ -173,7 +179,17 @@ int32_t IniFileComponent::StoreText(const char* key_text, const char* value_text
   if (!ProfileValueText(value_text, profile_value, kProfileValueBuffer)) return 0;
   if (cache_mode_ != 0) return CacheUpdate(key_text, profile_value);
   if (file_name_[0] == '\0') return 0;
-  return platform::WriteProfileString(section_name_, key_text, profile_value, file_name_) ? 1 : 0;
+  if (platform::WriteProfileString(section_name_, key_text, profile_value, file_name_)) return 1;
+  ReportRefusedWrite(file_name_);
+  return 0;
+}
+
+void IniFileComponent::ReportRefusedWrite(const char* full_path) {
+  const platform::WriteRefusal refusal =
+      platform::WriteRefusalOf(full_path, platform::WriteKind::kReplacement);
+  if (refusal != platform::WriteRefusal::kNone) {
+    log_.Error(ini_text::kWriteRefused, full_path, platform::WriteRefusalText(refusal));
+  }
 }
 
 IComponent* CreateIniFileComponent() { return CreateComponentObject<IniFileComponent>(); }
