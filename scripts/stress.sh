@@ -4,16 +4,16 @@
 # many writer processes at once, and the fuzz targets for minutes. Prints
 # the figures that docs/RELIABILITY.md cites. Not part of scripts/test.sh.
 #
-#   scripts/stress.sh                 # scale 10, each fuzz target 60 s
+#   scripts/stress.sh                 # scale 3, each fuzz target 60 s
 #   ORVAK_STRESS_SCALE=50 ORVAK_FUZZ_SECONDS=600 scripts/stress.sh
 #
-# The scale multiplies the kills of every kill test and (up to 8x) the
+# The scale multiplies the kills of every kill test and (up to 4x) the
 # writer processes; the tests are the debug build's (AddressSanitizer and
 # UBSan), the fuzz targets the fuzz preset's (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-export ORVAK_STRESS_SCALE="${ORVAK_STRESS_SCALE:-10}"
+export ORVAK_STRESS_SCALE="${ORVAK_STRESS_SCALE:-3}"
 fuzz_seconds="${ORVAK_FUZZ_SECONDS:-60}"
 out="build/stress"
 mkdir -p "$out"

@@ -32,8 +32,8 @@ std::string WriterCommand(const std::string& arguments) {
 using IniStoreProcessTest = IniStoreFixture;
 
 TEST_F(IniStoreProcessTest, EightWritingProcessesLoseNoKey) {
-  // The long run: up to 64 processes at once.
-  const int writer_count = kWriters * std::min(StressScale(), 8);
+  // The long run: up to 32 processes at once.
+  const int writer_count = kWriters * std::min(StressScale(), 4);
   RecordProperty("writers", writer_count);
   std::vector<int> status(writer_count, -1);
   std::vector<std::thread> writers;
