@@ -71,7 +71,9 @@ std::vector<WriterRow> Writers() {
        },
        WriteKind::kReplacement},
       {"ProfileKeyDeletion",
-       [](const std::string& p) { return platform::DeleteProfileKey("General", "user", p.c_str()); },
+       [](const std::string& p) {
+         return platform::DeleteProfileKey("General", "user", p.c_str());
+       },
        WriteKind::kReplacement},
       {"ProfileSectionDeletion",
        [](const std::string& p) { return platform::DeleteProfileSection("General", p.c_str()); },

@@ -44,8 +44,8 @@ bool PlantFile(const std::string& path, const std::string& content) {
   return RunAsNobody([&] {
            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
            if (fd < 0) return false;
-           const bool written = write(fd, content.data(), content.size()) ==
-                                static_cast<ssize_t>(content.size());
+           const bool written =
+               write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
            return close(fd) == 0 && written;
          }) == 0;
 }

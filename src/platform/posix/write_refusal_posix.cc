@@ -23,8 +23,8 @@ WriteRefusal ReplacementRefusal(const std::string& target) {
   lock.set_wait_ms(0);
   if (!lock.Lock(target)) return errno == EWOULDBLOCK ? WriteRefusal::kLocked : WriteRefusal::kNone;
   if (!lock.exists()) return WriteRefusal::kNone;
-  const bool takes_new_files = sys::Call(sys::Calls().faccessat, lock.directory_fd(), ".",
-                                         W_OK | X_OK, AT_EACCESS) == 0;
+  const bool takes_new_files =
+      sys::Call(sys::Calls().faccessat, lock.directory_fd(), ".", W_OK | X_OK, AT_EACCESS) == 0;
   return takes_new_files ? WriteRefusal::kNone : WriteRefusal::kNoNewFiles;
 }
 
