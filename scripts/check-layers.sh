@@ -30,7 +30,7 @@ declare -A allowed=(
 # platform may use them.
 declare -A only_headers=(
   [src/platform:base]="base/ascii.h"
-  [tools:platform]="platform/module_loader.h platform/process.h"
+  [tools:platform]="platform/module_loader.h platform/process.h platform/write_refusal.h"
   [examples:platform]="platform/module_loader.h platform/process.h"
 )
 status=0

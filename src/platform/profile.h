@@ -70,8 +70,14 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // target; platform/replace_file.h) under an advisory lock held from reading
 // to renaming, so concurrent writers in other threads and processes lose
 // nothing and readers see the old or the new file, never a mix. So a
-// writable file in a read-only directory cannot be written (false). A value
-// equal to the stored one writes nothing and returns true.
+// writable file in a read-only directory cannot be written (false), and
+// hard links to the file keep the old content. A value equal to the stored
+// one writes nothing and returns true. In a shared directory (sticky and
+// world-writable) a link that belongs to neither the writer nor the
+// directory's owner is not followed, and an existing file of such a user is
+// not replaced (false; platform/write_refusal.h says why). A writer waits
+// for another process's lock at most SetLockWaitLimit
+// (platform/replace_file.h), then fails.
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
 
 // ReadProfileString with the default "", that also tells whether the value

@@ -33,10 +33,28 @@ using ByteSink = std::function<bool(std::string_view bytes)>;
 // in under its name directly, so an interrupted first write leaves no file.
 // A writable file in a read-only directory cannot be replaced (false). The
 // replacement holds the profile writers' lock (platform/profile.h), and a
-// temporary name left by a killed writer is removed by the next one.
+// temporary name left by a killed writer is removed by the next one (only
+// the writer's own file: another user's at that name is passed by, with a
+// name of the writer's own). The rules of shared directories and the
+// bounded wait of WriteProfileString apply.
 // Windows: a temporary file in the same directory, flushed, then
 // MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
 bool ReplaceFileContents(const char* path, std::string_view bytes);
+
+// How long a writer waits for the lock that another process holds on a
+// file it is about to rewrite (Linux: the profile writers' lock, also held
+// by copies onto existing files), in milliseconds, before it gives up and
+// fails with nothing written; 0 takes the lock only when it is free. The
+// limit is the process's: a fixed one (SetLockWaitLimit), or a source that
+// a writer asks only when it finds a lock taken (SetLockWaitSource; the
+// components read the configuration there, so a write whose lock is free
+// reads none). Each setting replaces the other. Windows keeps the value
+// and waits as the system does.
+constexpr int32_t kDefaultLockWaitMs = 10000;
+using LockWaitSource = int32_t (*)();
+void SetLockWaitLimit(int32_t milliseconds);
+void SetLockWaitSource(LockWaitSource source);
+int32_t LockWaitLimit();
 
 // Fault injection for tests, as SQLite's OS layer does it: every system
 // call that ReplaceFileContents and the profile writers make goes through

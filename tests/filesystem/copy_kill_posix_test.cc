@@ -24,6 +24,7 @@
 #include "platform/file_operations.h"
 #include "platform/shell_operation.h"
 #include "platform/system_call_faults.h"
+#include "support/stress_scale.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -130,7 +131,9 @@ TEST_P(KilledCopyTest, LeavesTheOldOrTheNewFileWhole) {
   // next copies.
   std::uniform_int_distribution<int> microseconds(0, 8000);
   int pending_seen = 0;
-  for (int round = 0; round < row.kills; ++round) {
+  const int kills = row.kills * StressScale();
+  RecordProperty("kills", kills);
+  for (int round = 0; round < kills; ++round) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t copier = fork();

@@ -18,6 +18,7 @@
 
 #include "gtest/gtest.h"
 #include "inifile/ini_store_test_env.h"
+#include "support/stress_scale.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -124,7 +125,9 @@ TEST_F(IniCacheProcessTest, AFlushKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
   std::uniform_int_distribution<int> microseconds(0, 20000);
   long last_counter = -1;
-  for (int kill = 0; kill < kKills; ++kill) {
+  const int kills = kKills * StressScale();
+  RecordProperty("kills", kills);
+  for (int kill = 0; kill < kills; ++kill) {
     Writer writer({"cache-churn", IniTestEnv::Get().config(), file_});
     ASSERT_TRUE(writer.WaitReady()) << "kill " << kill;
     const int after = microseconds(random);

@@ -4,6 +4,7 @@
 // of its own with both real modules.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "inifile/ini_store_test_env.h"
+#include "support/stress_scale.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -30,9 +32,12 @@ std::string WriterCommand(const std::string& arguments) {
 using IniStoreProcessTest = IniStoreFixture;
 
 TEST_F(IniStoreProcessTest, EightWritingProcessesLoseNoKey) {
-  std::vector<int> status(kWriters, -1);
+  // The long run: up to 32 processes at once.
+  const int writer_count = kWriters * std::min(StressScale(), 4);
+  RecordProperty("writers", writer_count);
+  std::vector<int> status(writer_count, -1);
   std::vector<std::thread> writers;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writer_count; ++w) {
     writers.emplace_back([&, w] {
       status[w] = std::system(WriterCommand("write " + Quoted(IniTestEnv::Get().config()) + " " +
                                             Quoted(file_) + " w" + std::to_string(w) + "_ " +
@@ -41,11 +46,11 @@ TEST_F(IniStoreProcessTest, EightWritingProcessesLoseNoKey) {
     });
   }
   for (std::thread& writer : writers) writer.join();
-  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(status[w], 0) << "writer " << w;
+  for (int w = 0; w < writer_count; ++w) EXPECT_EQ(status[w], 0) << "writer " << w;
 
   Select();
   int missing = 0;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writer_count; ++w) {
     for (int i = 0; i < kKeysPerWriter; ++i) {
       const std::string key = "w" + std::to_string(w) + "_" + std::to_string(i);
       std::string text;
@@ -65,7 +70,9 @@ TEST_F(IniStoreProcessTest, AWriterKilledAtAnyMomentLeavesACompleteFile) {
   std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
   std::uniform_int_distribution<int> milliseconds(50, 600);
   int32_t last_counter = -1;
-  for (int kill = 0; kill < kKills; ++kill) {
+  const int kills = kKills * StressScale();
+  RecordProperty("kills", kills);
+  for (int kill = 0; kill < kills; ++kill) {
     const int after = milliseconds(random);
     // The shell's report of the killed writer goes nowhere.
     const std::string command =

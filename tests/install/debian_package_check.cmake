@@ -78,13 +78,15 @@ if(contents MATCHES "\n[-dl].......w.")
 endif()
 
 # Unpacked anywhere, orvak finds its modules and configuration under the
-# same /usr tree and everything works.
+# same /usr tree and works.
 run("dpkg-deb -x" ignored ${found_dpkg-deb} -x ${packages} ${root})
 run("orvak doctor" doctor ${root}/usr/bin/orvak doctor)
 expect("orvak doctor" "${doctor}" "component module: ${root}/usr/lib/orvak/OrvUtil.so\n")
 expect("orvak doctor" "${doctor}" "configuration: ${root}/usr/lib/orvak/Orvak.ini\n")
 expect("orvak doctor" "${doctor}" "factory module: ${root}/usr/lib/orvak/OrvFact.so\n")
-expect("orvak doctor" "${doctor}" "doctor: everything works\n")
+# The installed configuration sets no cipher key: doctor warns of the
+# build's public one and passes.
+expect("orvak doctor" "${doctor}" "doctor: no problems, 1 warning\\(s\\) above\n")
 
 run("gzip -dc of the man page" man gzip -dc ${root}/usr/share/man/man1/orvak.1.gz)
 expect("man page" "${man}" "\n\\.TH ORVAK 1 ")

@@ -74,7 +74,9 @@ expect("orvak doctor" "${orvak}" "component IDs: 113 178 183\n")
 expect("orvak doctor" "${orvak}" "configuration: ${prefix}/lib/orvak/Orvak.ini\n")
 expect("orvak doctor" "${orvak}" "found: the installed Orvak.ini beside the modules\n")
 expect("orvak doctor" "${orvak}" "/OrvFact${MODULE_SUFFIX}\n")
-expect("orvak doctor" "${orvak}" "doctor: everything works\n")
+# The installed configuration sets no cipher key: doctor warns of the
+# build's public one and passes.
+expect("orvak doctor" "${orvak}" "doctor: no problems, 1 warning(s) above\n")
 expect_quiet("orvak doctor" "${orvak_ERR}")
 
 # The man page and the completions, where the build made them.

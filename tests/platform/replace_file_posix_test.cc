@@ -28,6 +28,7 @@
 #include "platform/replace_file.h"
 #include "profile_test_support.h"
 #include "replace_fault_check.h"
+#include "support/stress_scale.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {
@@ -151,7 +152,8 @@ TEST_P(KilledWriterTest, LeavesWholeFilesAndNothingElse) {
   // fall on every step of the next few writes.
   std::uniform_int_distribution<int> microseconds(0, 30000);
   int pending_seen = 0;
-  for (int round = 0; round < row.kills; ++round) {
+  const int kills = row.kills * StressScale();
+  for (int round = 0; round < kills; ++round) {
     row.prepare(dir);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -179,12 +181,13 @@ TEST_P(KilledWriterTest, LeavesWholeFilesAndNothingElse) {
   }
   // A temporary name left behind is the next writer's to remove.
   RefuseUnnamedTempFiles(row.named_temp);
-  const bool written = row.write(dir, row.kills);
+  const bool written = row.write(dir, kills);
   RefuseUnnamedTempFiles(false);
   ASSERT_TRUE(written);
   const std::vector<std::string> names = DirectoryNames(dir.path());
   EXPECT_EQ(std::count(names.begin(), names.end(), kPendingName), 0);
   RecordProperty("pending_name_after_kill", pending_seen);
+  RecordProperty("kills", kills);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledWriterTest, ::testing::ValuesIn(kKillRows),

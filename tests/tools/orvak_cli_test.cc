@@ -69,7 +69,9 @@ TEST_F(OrvakTest, DoctorFindsAWorkingInstallation) {
                            "factory module: ", "  named by: [361] DLL=OrvFact", "  loads: yes",
                            "created by the module: yes; "
                            "through the factory: yes",
-                           "  991 registry: created", "root path: ", "doctor: everything works"}) {
+                           "  991 registry: created", "root path: ",
+                           "  WARNING: the INI store enciphers values with the build's default key",
+                           "doctor: no problems, 1 warning(s) above"}) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << " in:\n" << result.out;
   }
   EXPECT_EQ(result.out.find("PROBLEM"), std::string::npos) << result.out;
@@ -119,6 +121,52 @@ TEST_F(OrvakTest, DoctorReportsAMissingFactoryModuleWithTheSystemsReason) {
   result = RunOrvak({"doctor"}, options);
   EXPECT_EQ(result.exit_code, 1) << result.out;
   EXPECT_NE(result.out.find("Orvak.ini does not exist"), std::string::npos) << result.out;
+}
+
+// The build's default cipher key is public: doctor passes but warns that
+// encrypted values are only obfuscated, and says how to set a key; a key
+// under a second [113] header, which the store never reads, is named too.
+TEST_F(OrvakTest, DoctorWarnsOfThePublicDefaultKeyAndOfAnIgnoredOne) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    bool default_key;
+    bool ignored_key;
+  };
+  const Case cases[] = {
+      {"own-key.ini", "CipherKey=k3y-of-16-chars!\n", false, false},
+      {"no-key.ini", "", true, false},
+      {"second-key.ini", "[113]\nCipherKey=k3y-of-16-chars!\n", true, true},
+      {"both-keys.ini", "CipherKey=k3y-of-16-chars!\n[113]\ncipherkey=another-16-chars\n", false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConfig(c.name, c.lines);
+    const RunResult result = Run({"--config", c.name, "doctor"});
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    const bool warned_default =
+        result.out.find("WARNING: the INI store enciphers values with the build's default key, "
+                        "which is public: encrypted values are only obfuscated until [113] "
+                        "CipherKey is set in " +
+                        File(c.name)) != std::string::npos;
+    EXPECT_EQ(warned_default, c.default_key) << result.out;
+    EXPECT_EQ(result.out.find("orvak ini set " + File(c.name) + " 113 CipherKey") !=
+                  std::string::npos,
+              c.default_key)
+        << result.out;
+    EXPECT_EQ(result.out.find("WARNING: " + File(c.name) +
+                              " has 1 CipherKey entry under a second [113] header, which the "
+                              "store ignores") != std::string::npos,
+              c.ignored_key)
+        << result.out;
+    const int warnings = (c.default_key ? 1 : 0) + (c.ignored_key ? 1 : 0);
+    EXPECT_NE(result.out.find(warnings == 0 ? std::string("doctor: everything works")
+                                            : "doctor: no problems, " +
+                                                  std::to_string(warnings) + " warning(s) above"),
+              std::string::npos)
+        << result.out;
+  }
 }
 
 TEST_F(OrvakTest, DoctorReportsACipherKeyOfTheWrongLength) {

@@ -4,6 +4,8 @@
 // progress drawn on a terminal (a pseudo-terminal here), and the failures a
 // user meets where another user's files, a full device or paths longer than
 // the components take are involved.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "tools/orvak_fixture.h"
 
 namespace orvak::testing {
@@ -139,6 +142,21 @@ TEST_F(OrvakOtherUserTest, WhatCannotBeReadOrWrittenFailsWithPermissionDenied) {
   EXPECT_EQ(ReadFileText(File("open.ini")), "[s]\nk=1\n");
 }
 
+// The INI store replaces a file as a whole and never writes it in place:
+// nobody's own writable file in a directory where nobody cannot create the
+// new file is refused, unchanged, with that reason.
+TEST_F(OrvakOtherUserTest, AWritableFileInAReadOnlyDirectoryIsRefusedWithTheReason) {
+  std::filesystem::create_directory(File("ro"));  // root's, others may only read it
+  const std::string file = dir_.Write("ro/app.ini", "[s]\nk=1\n");
+  ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+  const RunResult result = RunAsNobody({"ini", "set", "ro/app.ini", "s", "k", "2"});
+  ExpectFailure(result, 1,
+                "cannot store 'k' in [s] of " + file +
+                    ": its directory does not allow new files, and the file is only ever "
+                    "replaced as a whole, never written in place");
+  EXPECT_EQ(ReadFileText(file), "[s]\nk=1\n");
+}
+
 // As find: what can be walked is printed, each directory that cannot be
 // read is named on standard error, and the exit code is 1.
 TEST_F(OrvakOtherUserTest, WalkReportsADirectoryItCannotReadAndFails) {
@@ -203,6 +221,71 @@ TEST_F(OrvakTest, WalkReportsPathsLongerThanTheComponentTakes) {
                             ": the path is longer than 259 characters\n"),
             std::string::npos)
       << result.err;
+}
+
+// root's writes in a shared directory (sticky, world-writable) where
+// nobody has planted names: a link is not followed, whatever the system's
+// own protection says, and the command says why.
+class OrvakSharedDirectoryTest : public OrvakTest {
+ protected:
+  void SetUp() override {
+    const std::string why = WhyNoOtherUser();
+    if (!why.empty()) GTEST_SKIP() << why;
+    MakeSharedDirectory(dir_);
+    secret_ = dir_.Write("secret.conf", kSecret);
+    ASSERT_EQ(chmod(secret_.c_str(), 0600), 0);
+  }
+
+  static constexpr char kSecret[] = "[General]\nuser=Bob\n";
+  std::string secret_;
+};
+
+TEST_F(OrvakSharedDirectoryTest, IniWritesDoNotFollowAPlantedLink) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"ini", "set", "shared/app.ini", "General", "user", "Ann"},
+      {"ini", "set", "--cache", "shared/app.ini", "General", "user", "Ann"},
+      {"ini", "del", "shared/app.ini", "General", "user"},
+      {"ini", "delete-section", "shared/app.ini", "General"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[1] + " " + command[2]);
+    std::filesystem::remove(File("shared/app.ini"));
+    ASSERT_TRUE(PlantLink(secret_, File("shared/app.ini")));
+    const RunResult result = Run(command);
+    ExpectFailure(result, 1,
+                  ": it is a link that another user owns in a shared sticky directory, "
+                  "which a writer does not follow");
+    EXPECT_NE(result.err.find(File("shared/app.ini")), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFileText(secret_), kSecret);
+  }
+  // A dangling link does not make root create the file it names.
+  ASSERT_TRUE(PlantLink(File("created.conf"), File("shared/new.ini")));
+  ExpectFailure(Run({"ini", "set", "shared/new.ini", "General", "user", "Ann"}), 1,
+                "a link that another user owns");
+  EXPECT_FALSE(std::filesystem::exists(File("created.conf")));
+}
+
+// A shared lock that another process keeps: the write gives up after the
+// configured wait, says so and exits 1, with nothing written.
+TEST_F(OrvakTest, AWriteGivesUpOnALockHeldByAnotherProcess) {
+  WriteConfig("fast.ini", "[Writers]\nLockWaitMs=100\n");
+  const std::string file = dir_.Write("app.ini", "[s]\nk=1\n");
+  const int held = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  for (const bool cache : {false, true}) {
+    SCOPED_TRACE(cache ? "cache" : "direct");
+    std::vector<std::string> command = {"--config", "fast.ini", "ini", "set", "app.ini", "s", "k",
+                                        "2"};
+    if (cache) command.push_back("--cache");
+    const RunResult result = Run(command);
+    ExpectFailure(result, 1, ": the file is locked by another process");
+    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFileText(file), "[s]\nk=1\n");
+  }
+  close(held);
+  EXPECT_EQ(Run({"--config", "fast.ini", "ini", "set", "app.ini", "s", "k", "2"}).exit_code, 0);
+  EXPECT_NE(ReadFileText(file).find("k=2"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "config_reader.h"
 
+#include <ctype.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "orvak/ids.h"
 
@@ -25,6 +29,13 @@ std::string JoinWithFileDirectory(const std::string& file, const std::string& na
   std::string directory = DirectoryWithSeparator(file);
   if (directory.empty()) directory = file + Separator();
   return directory + name;
+}
+
+// Names as the store matches them: ASCII letters in either case.
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+           return tolower(static_cast<unsigned char>(p)) == tolower(static_cast<unsigned char>(q));
+         });
 }
 
 }  // namespace
@@ -98,6 +109,33 @@ std::string ConfigReader::CipherKeyProblem(const std::string& config_file) {
   return "[113] CipherKey in " + config_file + " is " + std::to_string(key.size()) +
          " characters long" + (printable ? "" : " and not all printable") +
          "; it must be exactly 16 printable ASCII characters";
+}
+
+int CountIgnoredCipherKeys(const std::string& config_file) {
+  std::ifstream in(config_file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int headers = 0;  // [113] headers seen so far
+  bool in_113 = false;
+  int ignored = 0;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = TrimBlanks(text.substr(begin, end - begin));
+    begin = end + 1;
+    if (!line.empty() && line.front() == '[') {
+      const size_t close = line.rfind(']');
+      in_113 = close != std::string::npos && TrimBlanks(line.substr(1, close - 1)) == "113";
+      if (in_113) ++headers;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (in_113 && headers > 1 && equals != std::string::npos &&
+        SameName(TrimBlanks(line.substr(0, equals)), "CipherKey")) {
+      ++ignored;
+    }
+  }
+  return ignored;
 }
 
 }  // namespace orvak::cli

@@ -41,6 +41,11 @@ class ConfigReader {
   Owned<IIniStore> store_;
 };
 
+// How many CipherKey entries config_file holds under a second or later
+// [113] header: the store reads the first [113] section only, so they are
+// ignored.
+int CountIgnoredCipherKeys(const std::string& config_file);
+
 }  // namespace orvak::cli
 
 #endif  // ORVAK_TOOLS_ORVAK_CONFIG_READER_H_

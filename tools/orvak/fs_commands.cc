@@ -330,7 +330,7 @@ void CopyFile(Session& session, const FsOptions& o) {
                              : fs->CopyFileTo(o.path.c_str(), o.target.c_str());
   if (copied != 0) return;
   const std::string unreadable = ReadProblem(o.path);
-  Fail(WithReason(what, unreadable.empty() ? WriteProblem(destination)
+  Fail(WithReason(what, unreadable.empty() ? ReplaceProblem(destination)
                                            : "cannot read " + o.path + ": " + unreadable));
 }
 

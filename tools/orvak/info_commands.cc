@@ -41,10 +41,18 @@ class Report {
     problems_.push_back(text);
     Line("  PROBLEM: " + text);
   }
+  // Works, but not as a user may believe: reported, and doctor still
+  // passes.
+  void Warning(const std::string& text) {
+    ++warnings_;
+    Line("  WARNING: " + text);
+  }
   const std::vector<std::string>& problems() const { return problems_; }
+  int warnings() const { return warnings_; }
 
  private:
   std::vector<std::string> problems_;
+  int warnings_ = 0;
 };
 
 std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
@@ -137,6 +145,20 @@ void ReportSettings(Report& report, Host& host, ConfigReader& reader, const std:
   report.Line(std::string("cipher key: ") +
               (key.empty() ? "the build's default" : "[113] CipherKey"));
   if (!problem.empty()) report.Problem(problem + " (encrypted values are refused)");
+  if (key.empty()) {
+    report.Warning(
+        "the INI store enciphers values with the build's default key, which is public: "
+        "encrypted values are only obfuscated until [113] CipherKey is set in " +
+        config + " (16 printable ASCII characters, for instance: orvak ini set " + config +
+        " 113 CipherKey '<16 characters>')");
+  }
+  const int ignored = CountIgnoredCipherKeys(config);
+  if (ignored > 0) {
+    report.Warning(config + " has " + std::to_string(ignored) +
+                   " CipherKey entr" + (ignored == 1 ? "y" : "ies") +
+                   " under a second [113] header, which the store ignores: it reads the first "
+                   "[113] section only; move the key there");
+  }
   const std::string store = reader.Read(config, "991", "File");
   if (!store.empty()) report.Line("registry store: [991] File=" + store);
   const RootPathSetting root = ReadRootPath(host);
@@ -172,7 +194,10 @@ void Run(Session& session, const InfoOptions& o) {
   }
   if (!o.doctor) return;
   if (report.problems().empty()) {
-    report.Line("doctor: everything works");
+    report.Line(report.warnings() == 0
+                    ? std::string("doctor: everything works")
+                    : "doctor: no problems, " + std::to_string(report.warnings()) +
+                          " warning(s) above");
     return;
   }
   report.Line("doctor: " + std::to_string(report.problems().size()) + " problem(s)");

@@ -85,7 +85,7 @@ Owned<IIniStore> PlainStore(Session& session) {
 }
 
 [[noreturn]] void FailWriting(const std::string& what, const std::string& file) {
-  const std::string problem = WriteProblem(file);
+  const std::string problem = ReplaceProblem(file);
   Fail(what + ": " + (problem.empty() ? "the store refused to write " + file : problem));
 }
 

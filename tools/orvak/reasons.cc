@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cli_support.h"
+#include "platform/write_refusal.h"
 
 namespace orvak::cli {
 
@@ -63,7 +64,22 @@ void RequireReadable(const std::string& path, int exit_code) {
   if (!problem.empty()) throw CommandError(exit_code, "cannot read " + path + ": " + problem);
 }
 
+namespace {
+
+std::string RefusalOf(const std::string& path, platform::WriteKind kind) {
+  return platform::WriteRefusalText(platform::WriteRefusalOf(path.c_str(), kind));
+}
+
+}  // namespace
+
+std::string ReplaceProblem(const std::string& path) {
+  const std::string refused = RefusalOf(path, platform::WriteKind::kReplacement);
+  return refused.empty() ? WriteProblem(path) : refused;
+}
+
 std::string WriteProblem(const std::string& path) {
+  const std::string refused = RefusalOf(path, platform::WriteKind::kInPlace);
+  if (!refused.empty()) return refused;
   std::error_code error;
   const stdfs::file_status status = StatusOf(path, error);
   if (stdfs::is_directory(status)) return "is a directory";

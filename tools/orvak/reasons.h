@@ -23,10 +23,15 @@ std::string ReadProblem(const std::string& path);
 void RequireReadable(const std::string& path, int exit_code = 1);
 
 // Why a file cannot be written at path, when the component failed to: a
-// directory there, a missing or unusable directory above it, the system's
+// link or file that another user planted in a shared directory, a directory there, a missing or unusable directory above it, the system's
 // answer to opening it (an existing file) or to creating it exclusively
 // (a missing one, removed again at once). "" when none of these tells.
 std::string WriteProblem(const std::string& path);
+
+// WriteProblem for a file that the store replaces as a whole under the
+// writers' lock: also another process's lock that outlasted the wait, and a
+// directory that takes no new file.
+std::string ReplaceProblem(const std::string& path);
 
 // Why the directory path cannot be created, when the component failed to:
 // a level above that is not a directory, a file of that name, or the

@@ -155,7 +155,10 @@ int32_t IniFileComponent::FlushCache() {
   if (load_failed_) return 0;
   const bool written = platform::RewriteProfileFile(
       file_name_, [this](const platform::ByteSink& write) { return ProduceFlushedFile(write); });
-  if (!written) return 0;
+  if (!written) {
+    ReportRefusedWrite(file_name_);
+    return 0;
+  }
   ClearCache();
   return 1;
 }

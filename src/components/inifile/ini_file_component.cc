@@ -8,6 +8,8 @@
 #include "components/inifile/stored_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
+#include "platform/write_refusal.h"
+#include "runtime/lock_wait_setting.h"
 #include "runtime/path_functions.h"
 
 namespace orvak {
@@ -28,6 +30,7 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 // created under, when an operation first needs it (CipherKeyUsable).
 IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
   CopyRegistryPath(nullptr, registry_path_, kMaxPathBuffer);
+  UseConfiguredLockWait();
 }
 
 int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) {
@@ -178,7 +181,24 @@ int32_t IniFileComponent::StoreText(const char* key_text, const char* value_text
   if (!ProfileValueText(value_text, profile_value, kProfileValueBuffer)) return 0;
   if (cache_mode_ != 0) return CacheUpdate(key_text, profile_value);
   if (file_name_[0] == '\0') return 0;
-  return platform::WriteProfileString(section_name_, key_text, profile_value, file_name_) ? 1 : 0;
+  if (platform::WriteProfileString(section_name_, key_text, profile_value, file_name_)) return 1;
+  ReportRefusedWrite(file_name_);
+  return 0;
+}
+
+void IniFileComponent::ReportRefusedWrite(const char* full_path) {
+  const platform::WriteRefusal refusal =
+      platform::WriteRefusalOf(full_path, platform::WriteKind::kReplacement);
+  if (refusal == platform::WriteRefusal::kNone) return;
+  log_.Error(ini_text::kWriteRefused, full_path, platform::WriteRefusalText(refusal));
+  if (refusal != platform::WriteRefusal::kLocked) return;
+  // The wait was the default's when the setting is malformed: say so where
+  // it mattered.
+  int32_t wait_ms = 0;
+  char config_file[kMaxPathBuffer] = {};
+  if (!ReadLockWaitSetting(registry_path_, &wait_ms, config_file)) {
+    log_.Error(ini_text::kLockWaitMalformed, config_file);
+  }
 }
 
 IComponent* CreateIniFileComponent() { return CreateComponentObject<IniFileComponent>(); }

@@ -82,6 +82,10 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   // Reads the key under the registry path the store was created under;
   // an unusable one is reported with an Error line, once.
   void LoadKey();
+  // After a failed write of the file: an Error line with the reason the
+  // writers refused it, where one of theirs holds (a planted link or file,
+  // another process's lock, a directory without room for a new file).
+  void ReportRefusedWrite(const char* full_path);
 
   // Key hashing and value encryption (ini_file_crypto.cc). Each delivers
   // its text into out only when the whole text fits capacity.

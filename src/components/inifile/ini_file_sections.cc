@@ -162,6 +162,7 @@ bool IniFileComponent::EditFileText(const char* full_path, Edit edit) {
     return true;
   });
   if (!text) log_.Error(ini_text::kNotTextUnchanged, full_path);
+  if (!edited && text) ReportRefusedWrite(full_path);
   return edited;
 }
 

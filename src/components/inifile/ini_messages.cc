@@ -20,6 +20,10 @@ const char kNotText[] =
     "LoadCache: %s starts with a UTF-16 byte order mark: it holds no text the store reads, "
     "and it is not written";
 const char kNotTextUnchanged[] = "%s holds no text the store reads (UTF-16): it is not changed";
+const char kLockWaitMalformed[] =
+    "LockWaitMs in [Writers] of %s is not a whole number of milliseconds up to 3600000: "
+    "writers wait the default 10000";
+const char kWriteRefused[] = "%s is not written: %s";
 const char kNothingLoaded[] =
     "Cache mode without a loaded file (closed, or none selected): nothing changed; select the "
     "file first";

@@ -8,7 +8,9 @@
 
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/native_path_posix.h"
+#include "platform/posix/path_names_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/shared_directory_posix.h"
 #include "platform/posix/system_calls_posix.h"
 #include "platform/static_tls.h"
 
@@ -58,15 +60,38 @@ int RefusedBeforeOpen(const NativePath& path, FileAccess access) {
   return S_ISREG(status.st_mode) ? 0 : EINVAL;
 }
 
+// An open that would have created the file, and writes it or empties it:
+// what another user may have planted in a shared directory is not taken.
+bool MayCreate(FileAccess access, FileCreation creation) {
+  return creation != FileCreation::kOpenExisting &&
+         (access == FileAccess::kWrite || creation == FileCreation::kCreateAlways);
+}
+
+// The rule of shared directories for the file just opened: the name's
+// directory is looked at once the file is open, so that a file planted
+// between the look at the name and the open is judged too.
+int CheckTaken(const NativePath& path, const struct stat& opened) {
+  struct stat directory;
+  if (Call(Calls().stat, ParentOf(path.c_str()).c_str(), &directory) != 0) return errno;
+  return shared::MayTakeExisting(directory, opened) ? 0 : EACCES;
+}
+
 // What Windows would refuse of a file just opened (0: nothing). A
 // directory is never a file. An existing file without any write permission
 // bit is read-only and is not opened for writing, also for a privileged
 // user, as Windows refuses a file with the read-only attribute.
-int CheckOpened(int fd, FileAccess access, FileCreation creation, FileKind kind, bool created) {
+int CheckOpened(const NativePath& path, int fd, FileAccess access, FileCreation creation,
+                FileKind kind, bool created) {
   struct stat status;
   if (Call(Calls().fstat, fd, &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   const bool regular = S_ISREG(status.st_mode);
+  // Also a file this open created: another user may have created the
+  // name between the two opens (a file of the writer's own passes).
+  if (regular && MayCreate(access, creation)) {
+    const int refused = CheckTaken(path, status);
+    if (refused != 0) return refused;
+  }
   if (kind == FileKind::kRegularFile && !regular) return EINVAL;
   if (access == FileAccess::kWrite && regular && !created &&
       (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -135,6 +160,12 @@ FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation crea
     if (refused != 0) return FailOpen(refused);
     if (access == FileAccess::kWrite) flags |= O_NOFOLLOW;
   }
+  // A link that another user planted in a shared directory is not
+  // followed by a write.
+  if (access == FileAccess::kWrite) {
+    const int refused = shared::CheckName(native.c_str(), false);
+    if (refused != 0) return FailOpen(refused);
+  }
   // The existing file first, so that it can be checked before it is
   // emptied; a missing one is then created.
   bool created = false;
@@ -144,7 +175,7 @@ FileHandle OpenFileHandle(const char* path, FileAccess access, FileCreation crea
     created = true;
   }
   if (fd < 0) return FailOpen(errno);
-  const int error = CheckOpened(fd, access, creation, kind, created);
+  const int error = CheckOpened(native, fd, access, creation, kind, created);
   if (error != 0) {
     sys::Close(fd);
     return FailOpen(error);

@@ -9,15 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/posix/directory_listing_posix.h"
 #include "platform/posix/native_path_posix.h"
 #include "platform/posix/path_names_posix.h"
+#include "platform/posix/random_part_posix.h"
 #include "platform/posix/replace_file_posix.h"
 #include "platform/posix/retry_posix.h"
+#include "platform/posix/shared_directory_posix.h"
 #include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
@@ -33,6 +41,10 @@ constexpr int kMaxLinkHops = 40;
 // again; only a pathological stream of replacements exhausts this.
 constexpr int kMaxLockAttempts = 1000;
 constexpr char kTempSuffix[] = ".orvak-tmp";
+// Temporary names tried before a replacement gives up: the usual one, then
+// names of the writer's own, which only a file planted by someone guessing
+// them could take.
+constexpr int kMaxTempNames = 8;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -42,23 +54,82 @@ bool HasWriteBit(const struct stat& info) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-// The one temporary name of a target: fixed, so that the writer holding the
-// target's lock knows that a file of that name is a killed writer's
-// leftover and removes it. A long name keeps its start and a digest of the
-// whole, so distinct targets keep distinct names.
-std::string TempNameOf(const std::string& name) {
+// Room for the part that makes a temporary name a writer's own.
+constexpr size_t kOwnPartSize = 17;  // '.' and 16 hex digits
+
+// The usual temporary name of a target, with room left for extra
+// characters after it: fixed, so that the writer holding the target's lock
+// knows that its own file of that name is a killed writer's leftover and
+// removes it. A long name keeps its start and a digest of the whole, so
+// distinct targets keep distinct names.
+std::string TempNameOf(const std::string& name, size_t extra = 0) {
   std::string base = name;
-  constexpr size_t kRoom = NAME_MAX - sizeof(kTempSuffix) - 1;
-  if (base.size() > kRoom) {
+  const size_t room = NAME_MAX - sizeof(kTempSuffix) - 1 - extra;
+  if (base.size() > room) {
     char digest[20];
     snprintf(digest, sizeof(digest), ".%016zx", std::hash<std::string>()(base));
-    base = base.substr(0, kRoom - 17) + digest;
+    base = base.substr(0, room - 17) + digest;
   }
   return "." + base + kTempSuffix;
 }
 
+// The start of the names of the writer's own that replace the usual one
+// while another user's file holds it.
+std::string OwnTempPrefix(const std::string& name) { return TempNameOf(name, kOwnPartSize) + "."; }
+
+std::string OwnTempName(const std::string& name) {
+  char part[kOwnPartSize + 1];
+  static std::atomic<uint64_t> draws{0};
+  snprintf(part, sizeof(part), "%016llx",
+           static_cast<unsigned long long>(RandomPart(draws.fetch_add(1))));
+  return OwnTempPrefix(name) + part;
+}
+
+bool IsOwnTempName(const std::string& entry, const std::string& prefix) {
+  return entry.size() == prefix.size() + kOwnPartSize - 1 &&
+         entry.compare(0, prefix.size(), prefix) == 0 &&
+         std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A name in the directory that holds the writer's own regular file: what a
+// killed writer of the same user left, when the lock is held.
+bool IsOwnFileAt(int directory_fd, const std::string& name) {
+  struct stat info;
+  return Call(Calls().fstatat, directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+// Removes what killed writers of this user left for the target: its usual
+// temporary name, and where another user's file holds that name, the names
+// of the writer's own used instead. Another user's file is never touched.
+void RemoveLeftoversAt(int directory_fd, const std::string& name) {
+  const std::string usual = TempNameOf(name);
+  struct stat info;
+  if (Call(Calls().fstatat, directory_fd, usual.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+    Call(Calls().unlinkat, directory_fd, usual.c_str(), 0);
+    return;
+  }
+  const UniqueFd listing(
+      Call(Calls().openat, directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0}));
+  std::vector<std::string> names;
+  if (!listing.valid() || ListNames(listing.get(), &names) != 0) return;
+  const std::string prefix = OwnTempPrefix(name);
+  for (const std::string& entry : names) {
+    if (IsOwnTempName(entry, prefix) && IsOwnFileAt(directory_fd, entry)) {
+      Call(Calls().unlinkat, directory_fd, entry.c_str(), 0);
+    }
+  }
+}
+
 int Flock(int fd, int operation) {
   return RetryOnInterrupt([&] { return Call(Calls().flock, fd, operation); });
+}
+
+// The directory a name is in, for the rules of shared directories.
+bool DirectoryInfo(int directory_fd, struct stat* info) {
+  return Call(Calls().fstat, directory_fd, info) == 0;
 }
 
 }  // namespace
@@ -70,6 +141,12 @@ bool ResolveLinks(const std::string& path, std::string* target) {
     if (Call(Calls().lstat, current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       *target = std::move(current);
       return true;
+    }
+    struct stat directory;
+    if (Call(Calls().stat, ParentOf(current).c_str(), &directory) != 0) return false;
+    if (!shared::MayFollowLink(directory, info)) {
+      errno = EACCES;
+      return false;
     }
     std::string link(PATH_MAX, '\0');
     const ssize_t length =
@@ -83,6 +160,32 @@ bool ResolveLinks(const std::string& path, std::string* target) {
   }
   errno = ELOOP;
   return false;
+}
+
+// The exclusive lock on fd, waited for at most this lock's limit: -1 with
+// EWOULDBLOCK when another process still holds it then. Polled, since
+// flock cannot wait for a time; the pauses grow so that a long wait costs
+// little, and stay short so that a freed lock is taken soon.
+int TargetLock::LockExclusive(int fd) const {
+  using Clock = std::chrono::steady_clock;
+  if (Flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK) return -1;
+  // The limit is asked for only now, as finding it may read a file.
+  const int32_t wait_ms = wait_ms_ >= 0 ? wait_ms_ : LockWaitLimit();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  std::chrono::microseconds pause(50);
+  constexpr std::chrono::microseconds kLongestPause(5000);
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+    if (Flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK) return -1;
+  }
 }
 
 TargetLock::~TargetLock() {
@@ -121,12 +224,19 @@ bool TargetLock::LockAt(int directory_fd, const std::string& name, Existing exis
       errno = S_ISDIR(seen.st_mode) ? EISDIR : EINVAL;
       return false;
     }
+    if (step == Step::kDone) RemoveLeftoversAt(directory_fd_, name_);
     if (step != Step::kAgain) return step == Step::kDone;
   }
   return false;
 }
 
 TargetLock::Step TargetLock::LockFile(const struct stat& seen, Existing existing) {
+  struct stat directory;
+  if (!DirectoryInfo(directory_fd_, &directory)) return Step::kFailed;
+  if (!shared::MayTakeExisting(directory, seen)) {
+    errno = EACCES;
+    return Step::kFailed;
+  }
   if (!HasWriteBit(seen)) {
     const uid_t writer = geteuid();
     if (existing == Existing::kWritableFile || (writer != 0 && writer != seen.st_uid)) {
@@ -144,7 +254,7 @@ TargetLock::Step TargetLock::LockFile(const struct stat& seen, Existing existing
   });
   if (fd < 0) return errno == ENOENT || errno == ELOOP ? Step::kAgain : Step::kFailed;
   target_fd_.Reset(fd);
-  if (Flock(fd, LOCK_EX) != 0 || Call(Calls().fstat, fd, &info_) != 0) return Step::kFailed;
+  if (LockExclusive(fd) != 0 || Call(Calls().fstat, fd, &info_) != 0) return Step::kFailed;
   if (!S_ISREG(info_.st_mode)) {
     errno = EINVAL;
     return Step::kFailed;
@@ -152,6 +262,10 @@ TargetLock::Step TargetLock::LockFile(const struct stat& seen, Existing existing
   struct stat now;
   if (Call(Calls().fstatat, directory_fd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
       SameFile(now, info_)) {
+    if (!shared::MayTakeExisting(directory, info_)) {
+      errno = EACCES;
+      return Step::kFailed;
+    }
     kind_ = Kind::kFile;
     return Step::kDone;
   }
@@ -160,7 +274,7 @@ TargetLock::Step TargetLock::LockFile(const struct stat& seen, Existing existing
 }
 
 TargetLock::Step TargetLock::LockName(const struct stat* seen) {
-  if (Flock(directory_fd_, LOCK_EX) != 0) return Step::kFailed;
+  if (LockExclusive(directory_fd_) != 0) return Step::kFailed;
   struct stat now;
   const bool missing =
       Call(Calls().fstatat, directory_fd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0;
@@ -197,23 +311,23 @@ bool NewFile::Create(mode_t mode) {
 }
 
 bool NewFile::CreateNamed(mode_t mode) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
     fd_.Reset(Call(Calls().openat, lock_.directory_fd(), temp_name_.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd_.valid()) {
       linked_name_ = temp_name_;
       return true;
     }
-    if (errno != EEXIST || !RemoveLeftover()) return false;
+    if (errno != EEXIST) return false;
+    TakeOwnTempName();
   }
   return false;
 }
 
-// Under the target's lock, a file of the temporary name is what a killed
-// writer left: nobody else writes it.
-bool NewFile::RemoveLeftover() {
-  return Call(Calls().unlinkat, lock_.directory_fd(), temp_name_.c_str(), 0) == 0;
-}
+// The lock's holder removed its own leftovers when it took the lock: what
+// still holds the temporary name is another user's, which the writer leaves
+// alone and passes by with a name of its own.
+void NewFile::TakeOwnTempName() { temp_name_ = OwnTempName(lock_.name()); }
 
 bool NewFile::Write(std::string_view bytes) {
   return WriteAll(fd_.get(), bytes.data(), bytes.size()) == 0;
@@ -292,8 +406,9 @@ bool NewFile::Commit() {
   }
   if (linked_name_.empty()) {
     // The temporary name is linked in only now, just before the rename.
-    if (!LinkAs(temp_name_) && (errno != EEXIST || !RemoveLeftover() || !LinkAs(temp_name_))) {
-      return false;
+    for (int attempt = 0; !LinkAs(temp_name_); ++attempt) {
+      if (errno != EEXIST || attempt + 1 == kMaxTempNames) return false;
+      TakeOwnTempName();
     }
     linked_name_ = temp_name_;
   }

@@ -19,7 +19,9 @@
 namespace orvak::platform::replace {
 
 // The file that path finally names, following symbolic links; a missing
-// final target is returned as is, so that a write creates it.
+// final target is returned as is, so that a write creates it. A link that
+// another user planted in a shared directory (shared_directory_posix.h) is
+// not followed: false, EACCES.
 bool ResolveLinks(const std::string& path, std::string* target);
 
 // Which file at the target's name a replacement may take.
@@ -55,6 +57,9 @@ class TargetLock {
   // (above; also a file the writer cannot open for writing), or the
   // directory cannot be opened.
   bool Lock(const std::string& target, Existing existing = Existing::kWritableFile);
+  // How long this lock waits for another holder, in milliseconds, instead
+  // of the process's limit (SetLockWaitLimit); set before locking.
+  void set_wait_ms(int32_t wait_ms) { wait_ms_ = wait_ms; }
   // name in the directory open at directory_fd, which the caller keeps
   // open while the lock is held.
   bool LockAt(int directory_fd, const std::string& name, Existing existing);
@@ -83,6 +88,7 @@ class TargetLock {
 
   Step LockFile(const struct stat& seen, Existing existing);
   Step LockName(const struct stat* seen);
+  int LockExclusive(int fd) const;
 
   UniqueFd own_directory_fd_;
   int directory_fd_ = -1;
@@ -92,6 +98,7 @@ class TargetLock {
   UniqueFd target_fd_;
   struct stat info_ = {};
   Kind kind_ = Kind::kNothing;
+  int32_t wait_ms_ = -1;  // -1: the process's limit
 };
 
 // A new file on its way to a locked target's name: written into an
@@ -128,11 +135,11 @@ class NewFile {
 
  private:
   bool CreateNamed(mode_t mode);
-  bool RemoveLeftover();
+  void TakeOwnTempName();
   bool LinkAs(const std::string& name);
 
   const TargetLock& lock_;
-  const std::string temp_name_;
+  std::string temp_name_;
   UniqueFd fd_;
   // The name the new content has until it is committed; removed when the
   // replacement fails.

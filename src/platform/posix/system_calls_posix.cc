@@ -51,6 +51,7 @@ constexpr SystemCallTable kCalls = {
     {"linkat", &::linkat},
     {"symlinkat", &::symlinkat},
     {"readlinkat", &::readlinkat},
+    {"faccessat", &::faccessat},
     {"realpath", &::realpath},
     {"getcwd", &::getcwd},
 };

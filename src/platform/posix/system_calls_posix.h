@@ -52,6 +52,7 @@ struct SystemCallTable {
   SystemCall<int(int, const char*, int, const char*, int)> linkat;
   SystemCall<int(const char*, int, const char*)> symlinkat;
   SystemCall<ssize_t(int, const char*, char*, size_t)> readlinkat;
+  SystemCall<int(int, const char*, int, int)> faccessat;
   SystemCall<char*(const char*, char*)> realpath;
   SystemCall<char*(char*, size_t)> getcwd;
 };

@@ -10,12 +10,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/posix/descriptor_posix.h"
 #include "platform/posix/path_names_posix.h"
+#include "platform/posix/random_part_posix.h"
 #include "platform/posix/retry_posix.h"
 #include "platform/posix/system_calls_posix.h"
 
@@ -209,19 +209,6 @@ std::string DeletionDate() {
     strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &local);
   }
   return text;
-}
-
-// A number no other try of any process is likely to draw.
-uint64_t RandomPart(uint64_t n) {
-  static std::atomic<uint64_t> counter{0};
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-               (static_cast<uint64_t>(getpid()) << 48) ^ (n << 20) ^ counter.fetch_add(1);
-  // splitmix64's finaliser
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
 }
 
 // The name of the n-th try (from 1) for an item called name: the name,
