@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "base/as_interface.h"
 #include "base/limits.h"
 #include "orvak/component.h"
 #include "orvak/exports.h"
@@ -11,16 +12,6 @@
 #include "platform/module_loader.h"
 
 namespace orvak {
-
-// The interface of a component that the factory (another module) made.
-// Such an object is known only by its slot layout, not as a C++ object of
-// this module's types, so the pointer is taken as the interface of the ID it
-// was asked for, without a checked downcast. Every interface derives from
-// IComponent alone, so both pointers have the same address.
-template <class Interface>
-Interface* AsInterface(IComponent* component) {
-  return reinterpret_cast<Interface*>(component);
-}
 
 // Why LoadFactoryModule gave no module: the path it handed to the loader
 // (empty when the configuration gave none) and the reason, both terminated.

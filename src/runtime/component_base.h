@@ -22,8 +22,6 @@
 #include <atomic>
 #include <new>
 
-#include "module/live_components.h"
-#include "module/module_state.h"
 #include "orvak/component.h"
 #include "orvak/ids.h"
 #include "runtime/service_cache.h"
@@ -39,6 +37,17 @@ void CopyRegistryPath(const char* path, char* buffer, int32_t capacity);
 // is destroyed without having gone through Release.
 void CheckReleasedBeforeDestruction(int32_t final_release_pending);
 
+// Whether a Release ends its component now: not while the module's DllSafe
+// setting is 0.
+bool ReleaseEndsComponents();
+
+// Release's last step: destroys object (through the virtual destructor
+// ServiceCache carries) and removes former_address from the module's live
+// component map, as one step under the module lock. Otherwise a component
+// created on another thread in between could get the same address, have its
+// record replaced by this removal and later be reported as unknown.
+void DestroyAndForget(ServiceCache* object, IComponent* former_address, uint32_t component_id);
+
 template <class Interface, uint32_t kComponentId>
 class ComponentBase : public Interface, public ServiceCache {
  public:
@@ -53,7 +62,7 @@ class ComponentBase : public Interface, public ServiceCache {
   // module's live component map told (which may ask the factory to unload
   // the module). Does nothing while DllSafe is 0. The flag changes nothing.
   void Release(int32_t /*flag*/) override {
-    if (DllSafe() == 0) return;
+    if (!ReleaseEndsComponents()) return;
     if (final_release_pending_ != 0) {
       this->OnFinalRelease();
       ReleaseAll();
@@ -61,14 +70,7 @@ class ComponentBase : public Interface, public ServiceCache {
     }
     const uint32_t component_id = this->GetComponentID();
     // Kept only as the map's key: the object is gone when it is used.
-    IComponent* const former_address = InterfacePointer();
-    // Freeing the memory and removing its key are one step for the live
-    // map: otherwise a component created on another thread in between could
-    // get the same address, have its record replaced by this removal and
-    // later be reported as unknown.
-    ModuleLockGuard map_guard;
-    delete this;
-    RemoveLiveComponent(former_address, component_id != ID_COMPONENT_FACTORY ? 1 : 0);
+    DestroyAndForget(this, InterfacePointer(), component_id);
   }
 
   // The flag hands a component over: an owner sets it, perhaps from its own

@@ -1,6 +1,7 @@
 #include "runtime/orvak_ptr.h"
 
 #include "base/debug_print.h"
+#include "module/factory_loader.h"
 #include "module/module_state.h"
 #include "orvak/ids.h"
 

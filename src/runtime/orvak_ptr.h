@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "module/factory_loader.h"
+#include "base/as_interface.h"
 #include "orvak/component.h"
 #include "orvak/factory.h"
 
