@@ -7,6 +7,7 @@
 
 #include "base/bounded_string.h"
 #include "base/config_chain.h"
+#include "base/config_names.h"
 #include "base/debug_print.h"
 #include "factory/crypt_service.h"
 #include "factory/factory_config.h"
@@ -18,9 +19,6 @@
 
 namespace orvak::fact {
 namespace {
-
-constexpr char kRegistrySection[] = "991";
-constexpr char kRegistryFileKey[] = "File";
 
 // Drops the references a list of books says the factory no longer keeps.
 void DropReferences(platform::ModuleHandle handle, int32_t count) {
@@ -54,8 +52,8 @@ IComponent* ComponentFactory::CreateRegistryService(const char* registry_path) {
   char store_file[kMaxPathBuffer] = {};
   const Configuration config(registry_path);
   if (config.resolved()) {
-    ResolveConfiguredFile(config.file(), kRegistrySection, kRegistryFileKey, store_file,
-                          sizeof(store_file));
+    ResolveConfiguredFile(config.file(), config_names::kRegistrySection,
+                          config_names::kRegistryFileKey, store_file, sizeof(store_file));
   }
   try {
     return new (std::nothrow) RegistryService(store_file);
@@ -75,7 +73,7 @@ IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
   char section[16];
   snprintf(section, sizeof(section), "%u", component_id);
   char entry[kMaxPathBuffer] = {};
-  config.file().ReadTrimmedValue(section, "DLL", entry, sizeof(entry));
+  config.file().ReadTrimmedValue(section, config_names::kModuleKey, entry, sizeof(entry));
   char module_path[kMaxPathBuffer] = {};
   if (entry[0] == '\0' ||
       !config.file().ResolveModulePath(section, module_path, sizeof(module_path))) {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/bounded_string.h"
+#include "base/config_names.h"
 #include "base/debug_print.h"
 #include "factory/factory_config.h"
 #include "platform/append_file.h"
@@ -15,13 +16,8 @@
 namespace orvak::fact {
 namespace {
 
-constexpr char kLogSection[] = "Log";
-constexpr char kComponentSectionPrefix[] = "Log.";
 // Components whose answers are kept per snapshot.
 constexpr size_t kMaxAnswers = 32;
-constexpr char kDebugLevelsKey[] = "DebugLevels";
-constexpr char kFileLevelsKey[] = "FileLevels";
-constexpr char kFileKey[] = "File";
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -73,19 +69,20 @@ LogSettings::~LogSettings() {
 
 LogSettings::Answer LogSettings::ReadAnswer(const ConfigFile& config, uint32_t component_id) {
   Answer answer{config, component_id, 0, 0, std::string()};
-  ReadMask(config, kLogSection, kDebugLevelsKey, &answer.debug_levels);
-  ReadMask(config, kLogSection, kFileLevelsKey, &answer.file_levels);
+  ReadMask(config, config_names::kLogSection, config_names::kDebugLevelsKey, &answer.debug_levels);
+  ReadMask(config, config_names::kLogSection, config_names::kFileLevelsKey, &answer.file_levels);
   char component_section[32];
-  constexpr size_t kPrefixLength = sizeof(kComponentSectionPrefix) - 1;
-  memcpy(component_section, kComponentSectionPrefix, kPrefixLength);
+  constexpr size_t kPrefixLength = sizeof(config_names::kLogComponentSectionPrefix) - 1;
+  memcpy(component_section, config_names::kLogComponentSectionPrefix, kPrefixLength);
   const std::to_chars_result end =
       std::to_chars(component_section + kPrefixLength,
                     component_section + sizeof(component_section) - 1, component_id);
   *end.ptr = '\0';
-  ReadMask(config, component_section, kDebugLevelsKey, &answer.debug_levels);
-  ReadMask(config, component_section, kFileLevelsKey, &answer.file_levels);
+  ReadMask(config, component_section, config_names::kDebugLevelsKey, &answer.debug_levels);
+  ReadMask(config, component_section, config_names::kFileLevelsKey, &answer.file_levels);
   char path[kMaxPathBuffer] = {};
-  if (ResolveConfiguredFile(config, kLogSection, kFileKey, path, sizeof(path))) {
+  if (ResolveConfiguredFile(config, config_names::kLogSection, config_names::kLogFileKey, path,
+                            sizeof(path))) {
     answer.log_file = path;
   }
   return answer;

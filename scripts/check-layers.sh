@@ -5,7 +5,8 @@
 # components do not reach past the runtime into the module layer); the
 # factory module uses base and platform only; hosts (tools/, examples/) use
 # the public headers and, of the platform, only the module loader and the
-# process's own facts (its executable, whether a stream is a terminal).
+# process's own facts (its executable, whether a stream is a terminal);
+# orvak (tools/) also explains the configuration with base's own rules.
 # The build draws the same layers (orvak_layer_view); this check also sees
 # the edges a layer skips.
 #   scripts/check-layers.sh [source root]
@@ -22,7 +23,7 @@ declare -A allowed=(
   [src/components]="components runtime base platform orvak"
   [src/exports]="exports components runtime module base platform orvak"
   [factory]="factory base platform orvak"
-  [tools]="orvak platform"
+  [tools]="orvak platform base"
   [examples]="orvak platform"
 )
 # layer:folder: the only headers of that folder it may use (all when not
@@ -31,6 +32,7 @@ declare -A allowed=(
 declare -A only_headers=(
   [src/platform:base]="base/ascii.h"
   [tools:platform]="platform/module_loader.h platform/process.h platform/write_refusal.h"
+  [tools:base]="base/config_names.h base/config_chain.h base/cipher_key_rule.h"
   [examples:platform]="platform/module_loader.h platform/process.h"
 )
 status=0

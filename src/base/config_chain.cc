@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/bounded_string.h"
+#include "base/config_names.h"
 #include "platform/file_version.h"
 #include "platform/path_rules.h"
 #include "platform/process.h"
@@ -22,7 +23,6 @@ namespace orvak {
 namespace {
 
 constexpr int32_t kValueBuffer = 1024;
-constexpr char kDefaultConfigName[] = "Orvak.ini";
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
@@ -154,40 +154,64 @@ void KeptSnapshots::Clear() {
   snapshots_.shrink_to_fit();
 }
 
-// Follows the redirects from file into out (see FollowRedirect). When the
-// chain ends at a file whose version it looked at, *last receives that
-// file; otherwise *last is left empty.
-int32_t WalkRedirects(const char* file, char* out, int32_t capacity,
-                      std::optional<ConfigFile>* last) {
-  if (file == nullptr) return 0;
+// Walks the redirects from file into *walk. When the chain ends at a file
+// whose version it looked at, *last receives that file; otherwise *last is
+// left empty.
+int32_t Walk(const char* file, RedirectWalk* walk, std::optional<ConfigFile>* last) {
+  walk->count = 0;
+  walk->end = RedirectWalk::End::kTooLong;
+  walk->refused[0] = '\0';
+  if (file == nullptr || CopyString(walk->files[0], kMaxPathBuffer, file) != 1) return 0;
+  walk->count = 1;
   // Only absolute redirects continue the chain; each file may appear once,
   // so a file redirecting to itself or two files to each other end as a
   // failure, as does a chain deeper than kMaxRedirects.
-  char chain[kMaxRedirects + 1][kMaxPathBuffer];
-  if (CopyString(chain[0], kMaxPathBuffer, file) != 1) return 0;
   for (int depth = 0; depth <= kMaxRedirects; ++depth) {
-    const char* current = chain[depth];
+    const char* current = walk->files[depth];
     const ConfigFile config(current);
-    char target[kMaxPathBuffer] = {};
-    if (!config.ReadWholeValue("Redirect", "Path", "", target, kMaxPathBuffer)) return 0;
-    if (IsBlankText(target)) {
-      *last = config;
-      return CopyString(out, capacity, current);
+    char* target = walk->refused;
+    if (!config.ReadWholeValue(config_names::kRedirectSection, config_names::kRedirectPathKey, "",
+                               target, kMaxPathBuffer)) {
+      target[0] = '\0';
+      return 0;
     }
-    if (IsRelativePath(target)) return JoinWhole(current, target, out, capacity);
+    if (IsBlankText(target)) {
+      target[0] = '\0';
+      *last = config;
+      walk->end = RedirectWalk::End::kResolved;
+      return 1;
+    }
+    if (IsRelativePath(target)) {
+      if (!JoinWhole(current, target, walk->files[depth + 1], kMaxPathBuffer)) return 0;
+      target[0] = '\0';
+      ++walk->count;
+      walk->end = RedirectWalk::End::kResolved;
+      return 1;
+    }
     for (int seen = 0; seen <= depth; ++seen) {
-      if (strcmp(chain[seen], target) == 0) return 0;
+      if (strcmp(walk->files[seen], target) == 0) {
+        walk->end = RedirectWalk::End::kCycle;
+        return 0;
+      }
     }
     if (depth == kMaxRedirects) break;
-    memcpy(chain[depth + 1], target, sizeof(target));
+    memcpy(walk->files[depth + 1], target, kMaxPathBuffer);
+    ++walk->count;
   }
+  walk->end = RedirectWalk::End::kTooDeep;
   return 0;
+}
+
+// The configuration file a walk resolved to into out.
+int32_t CopyResolved(const RedirectWalk& walk, char* out, int32_t capacity) {
+  return CopyString(out, capacity, walk.files[walk.count - 1]);
 }
 
 // The file a configuration name starts its chain at, into start (a
 // 260-byte buffer). 0 when it cannot be named whole.
 int32_t StartFile(const char* name, char* start) {
-  if (name == nullptr || name[0] == '\0') return JoinExecutableDirectory(kDefaultConfigName, start);
+  if (name == nullptr || name[0] == '\0')
+    return JoinExecutableDirectory(config_names::kDefaultFileName, start);
   if (IsRelativePath(name)) return JoinExecutableDirectory(name, start);
   return CopyString(start, kMaxPathBuffer, name);
 }
@@ -298,18 +322,20 @@ int32_t ConfigFile::ResolveModulePath(const char* section, char* out, int32_t ca
   if (snapshot_ == nullptr || section == nullptr) return 0;
   const char* config_file = path();
   char entry[kMaxPathBuffer] = {};
-  if (!ReadTrimmedValue(section, "DLL", entry, kMaxPathBuffer)) return 0;
+  if (!ReadTrimmedValue(section, config_names::kModuleKey, entry, kMaxPathBuffer)) return 0;
   if (!IsRelativePath(entry)) return CopyString(out, capacity, entry);
 
   char flag_raw[kValueBuffer];
   flag_raw[0] = '\0';
-  ReadWholeValue(section, "NotUseDefaultDllPath", "0", flag_raw, kValueBuffer);
+  ReadWholeValue(section, config_names::kOwnDirectoryKey, "0", flag_raw, kValueBuffer);
   char flag[10] = {};
   TrimBlanks(flag_raw, flag, sizeof(flag));
   if (flag[0] == '1') return JoinWhole(config_file, entry, out, capacity);
 
   char base[kMaxPathBuffer] = {};
-  if (!ReadWholeValue("DefaultValue", "DllPath", "", base, kMaxPathBuffer)) return 0;
+  if (!ReadWholeValue(config_names::kDefaultsSection, config_names::kModuleDirectoryKey, "", base,
+                      kMaxPathBuffer))
+    return 0;
   char candidate[kMaxPathBuffer] = {};
   if (IsBlankText(base)) {
     CopyString(candidate, kMaxPathBuffer, entry);
@@ -329,7 +355,8 @@ Configuration::Configuration(const char* name) : file_(nullptr) {
   char start[kMaxPathBuffer] = {};
   if (!StartFile(name, start)) return;
   std::optional<ConfigFile> last;
-  if (!WalkRedirects(start, path_, kMaxPathBuffer, &last)) {
+  RedirectWalk walk;
+  if (!Walk(start, &walk, &last) || !CopyResolved(walk, path_, kMaxPathBuffer)) {
     path_[0] = '\0';
     return;
   }
@@ -339,16 +366,21 @@ Configuration::Configuration(const char* name) : file_(nullptr) {
   file_ = last ? *last : ConfigFile(path_);
 }
 
-int32_t FollowRedirect(const char* file, char* out, int32_t capacity) {
+int32_t WalkRedirects(const char* file, RedirectWalk* walk) {
   std::optional<ConfigFile> last;
-  return WalkRedirects(file, out, capacity, &last);
+  return Walk(file, walk, &last);
+}
+
+int32_t FollowRedirect(const char* file, char* out, int32_t capacity) {
+  RedirectWalk walk;
+  return WalkRedirects(file, &walk) && CopyResolved(walk, out, capacity) ? 1 : 0;
 }
 
 int32_t ResolveConfigFile(const char* name, char* out, int32_t capacity) {
   char start[kMaxPathBuffer] = {};
   if (!StartFile(name, start)) return 0;
-  std::optional<ConfigFile> last;
-  return WalkRedirects(start, out, capacity, &last);
+  RedirectWalk walk;
+  return WalkRedirects(start, &walk) && CopyResolved(walk, out, capacity) ? 1 : 0;
 }
 
 int32_t ReadTrimmedValue(const char* config_file, const char* section, const char* key, char* out,

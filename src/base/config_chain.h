@@ -29,9 +29,12 @@
 #include <string_view>
 
 #include "base/limits.h"
-#include "platform/profile_snapshot.h"
 
 namespace orvak {
+
+namespace platform {
+class ProfileSnapshot;
+}  // namespace platform
 
 // How many absolute redirects a chain may follow before it counts as a cycle.
 constexpr int kMaxRedirects = 16;
@@ -125,6 +128,30 @@ class Configuration {
   char path_[kMaxPathBuffer] = {};
   ConfigFile file_;
 };
+
+// One walk along a chain of redirects: the files it went through and why it
+// stopped. The modules resolve every chain with it; a host that explains a
+// chain reads the same walk.
+struct RedirectWalk {
+  enum class End {
+    kResolved,  // files[count - 1] is the configuration
+    kCycle,     // refused names a file the walk had already been through
+    kTooDeep,   // refused would be the redirect beyond kMaxRedirects
+    kTooLong,   // a name, a redirect target or a join of them does not fit a path
+  };
+  End end = End::kTooLong;
+  // files[0] is the start; each next one the file its predecessor's
+  // "Redirect" "Path" names (a relative target joined to its directory, and
+  // the last one).
+  int32_t count = 0;
+  char files[kMaxRedirects + 2][kMaxPathBuffer];
+  // The target the walk would not follow ("" when resolved, or when the
+  // target itself did not fit).
+  char refused[kMaxPathBuffer];
+};
+
+// Walks the redirects from file into *walk. 1 when it resolved, else 0.
+int32_t WalkRedirects(const char* file, RedirectWalk* walk);
 
 // Resolves a configuration name and follows its redirects into out. Returns
 // 1 when out holds a whole path, 0 when the chain could not be resolved (see

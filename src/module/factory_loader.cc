@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/config_chain.h"
+#include "base/config_names.h"
 #include "base/debug_print.h"
 #include "module/module_state.h"
 
@@ -139,7 +140,8 @@ platform::ModuleHandle LoadFactoryModule(const char* name, FactoryLoadFailure* f
     return nullptr;
   }
   char module_path[kMaxPathBuffer] = {};
-  if (!config.file().ResolveModulePath("361", module_path, kMaxPathBuffer)) {
+  if (!config.file().ResolveModulePath(config_names::kFactorySection, module_path,
+                                       kMaxPathBuffer)) {
     FormatToBuffer(failure->error.reason, sizeof(failure->error.reason), 1,
                    "the module path of [361] DLL in %s is too long", config.path());
     return nullptr;

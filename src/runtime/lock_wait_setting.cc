@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/config_chain.h"
+#include "base/config_names.h"
 #include "base/limits.h"
 #include "platform/profile.h"
 #include "platform/replace_file.h"
@@ -40,7 +41,8 @@ bool ReadLockWaitSetting(const char* registry_path, int32_t* wait_ms, char* conf
   if (!ResolveConfigFile(registry_path, resolved, kMaxPathBuffer)) return true;
   char text[32] = {};
   long value = 0;
-  if (!ReadTrimmedValue(resolved, "Writers", "LockWaitMs", text, sizeof(text)) ||
+  if (!ReadTrimmedValue(resolved, config_names::kWritersSection, config_names::kLockWaitKey, text,
+                        sizeof(text)) ||
       (text[0] != '\0' && !ParseWait(text, &value))) {
     memcpy(config_file, resolved, kMaxPathBuffer);
     return false;

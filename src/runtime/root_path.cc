@@ -5,6 +5,7 @@
 
 #include "base/bounded_string.h"
 #include "base/config_chain.h"
+#include "base/config_names.h"
 #include "module/module_state.h"
 #include "orvak/factory.h"
 #include "orvak/ids.h"
@@ -45,10 +46,11 @@ bool ReadRootPathValue(char* out) {
   IRegistryService* registry = holder.get<IRegistryService>();
   if (registry == nullptr) return false;
   uintptr_t key = 0;
-  if (!registry->OpenKey(kRegistryRoot, "orvak_rootpath", 1, kRegistryRoot, &key)) return false;
+  if (!registry->OpenKey(kRegistryRoot, config_names::kRootPathKey, 1, kRegistryRoot, &key))
+    return false;
   uint32_t type = kRegistryText;
   int32_t size = kMaxPathBuffer;
-  if (!registry->QueryValue(key, "orvak_rootpath_data", &type, out, &size)) return false;
+  if (!registry->QueryValue(key, config_names::kRootPathValue, &type, out, &size)) return false;
   out[kMaxPathBuffer - 1] = '\0';
   return true;
 }

@@ -173,6 +173,45 @@ TEST(FollowRedirectTest, CyclesAndDeepChainsFail) {
   EXPECT_EQ(Follow(chain_file(0)), "<failed>");
 }
 
+// The walk a host explains a chain by: the files in order, why it stopped
+// and the target it would not follow.
+TEST(WalkRedirectsTest, TellsTheFilesAndWhyTheWalkStopped) {
+  TempDir dir;
+  const std::string a = dir.File("a.ini");
+  const std::string b = dir.File("b.ini");
+  dir.Write("a.ini", "[Redirect]\nPath=" + b + "\n");
+  dir.Write("b.ini", "[Redirect]\nPath=" + a + "\n");
+  const std::string relative = dir.Write("relative.ini", "[Redirect]\nPath=next.ini\n");
+  const std::string too_long =
+      dir.Write("long.ini", "[Redirect]\nPath=" + dir.File(std::string(300, 'x')) + "\n");
+  auto chain_file = [&](int i) { return dir.File("chain" + std::to_string(i) + ".ini"); };
+  std::vector<std::string> deep;
+  for (int i = 0; i <= kMaxRedirects; ++i) {
+    deep.push_back(chain_file(i));
+    dir.Write("chain" + std::to_string(i) + ".ini", "[Redirect]\nPath=" + chain_file(i + 1) + "\n");
+  }
+  struct Case {
+    std::string start;
+    RedirectWalk::End end;
+    std::vector<std::string> files;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {relative, RedirectWalk::End::kResolved, {relative, dir.File("next.ini")}, ""},
+      {a, RedirectWalk::End::kCycle, {a, b}, a},
+      {chain_file(0), RedirectWalk::End::kTooDeep, deep, chain_file(kMaxRedirects + 1)},
+      {too_long, RedirectWalk::End::kTooLong, {too_long}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    RedirectWalk walk;
+    EXPECT_EQ(WalkRedirects(c.start.c_str(), &walk), c.end == RedirectWalk::End::kResolved ? 1 : 0);
+    EXPECT_EQ(walk.end, c.end);
+    EXPECT_EQ(std::vector<std::string>(walk.files, walk.files + walk.count), c.files);
+    EXPECT_EQ(std::string(walk.refused), c.refused);
+  }
+}
+
 std::string ResolveConfig(const char* name) {
   char out[260] = {};
   if (!ResolveConfigFile(name, out, sizeof(out))) return "<failed>";

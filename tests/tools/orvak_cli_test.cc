@@ -1,8 +1,12 @@
 // orvak as a whole: help, version, usage errors and their exit codes, info,
 // doctor on a working and on a broken installation, the root path setting.
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/module_loader.h"
+#include "platform/path_rules.h"
 #include "support/module_paths.h"
 #include "tools/orvak_fixture.h"
 
@@ -146,14 +150,15 @@ TEST_F(OrvakTest, DoctorWarnsOfThePublicDefaultKeyAndOfAnIgnoredOne) {
     const RunResult result = Run({"--config", c.name, "doctor"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
     const bool warned_default =
-        result.out.find("WARNING: the INI store enciphers values with the build's default key, "
-                        "which is public: encrypted values are only obfuscated until [113] "
-                        "CipherKey is set in " +
-                        File(c.name)) != std::string::npos;
+        result.out.find(
+            "WARNING: the INI store enciphers values with the build's default key, "
+            "which is public: encrypted values are only obfuscated until [113] "
+            "CipherKey is set in " +
+            File(c.name)) != std::string::npos;
     EXPECT_EQ(warned_default, c.default_key) << result.out;
-    EXPECT_EQ(result.out.find("orvak ini set " + File(c.name) + " 113 CipherKey") !=
-                  std::string::npos,
-              c.default_key)
+    EXPECT_EQ(
+        result.out.find("orvak ini set " + File(c.name) + " 113 CipherKey") != std::string::npos,
+        c.default_key)
         << result.out;
     EXPECT_EQ(result.out.find("WARNING: " + File(c.name) +
                               " has 1 CipherKey entry under a second [113] header, which the "
@@ -162,8 +167,8 @@ TEST_F(OrvakTest, DoctorWarnsOfThePublicDefaultKeyAndOfAnIgnoredOne) {
         << result.out;
     const int warnings = (c.default_key ? 1 : 0) + (c.ignored_key ? 1 : 0);
     EXPECT_NE(result.out.find(warnings == 0 ? std::string("doctor: everything works")
-                                            : "doctor: no problems, " +
-                                                  std::to_string(warnings) + " warning(s) above"),
+                                            : "doctor: no problems, " + std::to_string(warnings) +
+                                                  " warning(s) above"),
               std::string::npos)
         << result.out;
   }
@@ -177,6 +182,76 @@ TEST_F(OrvakTest, DoctorReportsACipherKeyOfTheWrongLength) {
       result.out.find("[113] CipherKey in " + File("short-key.ini") + " is 5 characters long"),
       std::string::npos)
       << result.out;
+}
+
+// doctor explains a configuration the way the modules follow it: a chain
+// they cannot follow or a path too long for them is a problem, a cipher key
+// that is there but empty is no key rather than the default, and a module
+// entry resolves by the modules' reading of NotUseDefaultDllPath.
+TEST_F(OrvakTest, DoctorExplainsTheConfigurationAsTheModulesFollowIt) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path factory(FactoryModulePath());
+  const std::string long_name = File(std::string(300, 'x') + ".ini");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // raw files besides the config
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"empty-key.ini",
+       {},
+       {"cipher key: [113] CipherKey\n",
+        "[113] CipherKey in " + File("empty-key.ini") + " is 0 characters long"},
+       {"WARNING: the INI store enciphers values with the build's default key"},
+       1},
+      {"cycle-a.ini",
+       {{"cycle-a.ini", "[Redirect]\nPath=" + File("cycle-b.ini") + "\n"},
+        {"cycle-b.ini", "[Redirect]\nPath=" + File("cycle-a.ini") + "\n"}},
+       {"[Redirect] Path of " + File("cycle-b.ini") + " leads back to " + File("cycle-a.ini"),
+        "factory module: none\n  PROBLEM: the modules find no factory module", "cipher key: none\n",
+        "PROBLEM: there is no [113] CipherKey: the configuration chain cannot be followed"},
+       {"WARNING: the INI store enciphers values", "cannot be used"},
+       1},
+      {"long-redirect.ini",
+       {{"long-redirect.ini", "[Redirect]\nPath=" + long_name + "\n"}},
+       {"PROBLEM: [Redirect] Path of " + File("long-redirect.ini") +
+        " names a path too long for the modules"},
+       {"redirected: "},
+       1},
+      {"long-module.ini",
+       {{"long-module.ini", "[361]\nDLL=" + long_name + "\n"}},
+       {"PROBLEM: the module path of [361] DLL in " + File("long-module.ini") +
+        " is too long for the modules"},
+       {"  loads: no"},
+       1},
+      {"default-dll-path.ini",
+       {{"default-dll-path.ini",
+         "[DefaultValue]\nDllPath=" + factory.parent_path().string() +
+             "\n[361]\nDLL=" + factory.filename().string() +
+             "\nNotUseDefaultDllPath=1 (beside this file)\n[113]\nDLL=" + UtilModulePath() +
+             "\n[178]\nDLL=" + UtilModulePath() + "\n[183]\nDLL=" + UtilModulePath() + "\n"}},
+       {"factory module: " + factory.parent_path().string() + platform::kPathSeparator +
+            factory.filename().string() + "\n  named by: [361] DLL=" + factory.filename().string() +
+            "\n  loads: yes",
+        "doctor: no problems"},
+       {"PROBLEM"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.files.empty()) WriteConfig(c.name, "CipherKey=\n");
+    for (const auto& [name, text] : c.files) dir_.Write(name, text);
+    const RunResult result = Run({"--config", c.name, "doctor"});
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+    for (const std::string& text : c.present) {
+      EXPECT_NE(result.out.find(text), std::string::npos) << text << " in:\n" << result.out;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(result.out.find(text), std::string::npos) << text << " in:\n" << result.out;
+    }
+  }
 }
 
 }  // namespace

@@ -137,6 +137,17 @@ TEST_F(OrvakIniTest, EncryptionWithACipherKeyOfTheWrongLengthIsRefused) {
   EXPECT_EQ(Run({"--config", "bad-key.ini", "ini", "get", "store.ini", "s", "k"}).out, "v\n");
 }
 
+// A configuration chain the modules cannot follow leaves the store no key:
+// the refusal says so instead of blaming the file.
+TEST_F(OrvakIniTest, EncryptionUnderAChainThatCannotBeFollowedIsRefused) {
+  dir_.Write("cycle-a.ini", "[Redirect]\nPath=" + File("cycle-b.ini") + "\n");
+  dir_.Write("cycle-b.ini", "[Redirect]\nPath=" + File("cycle-a.ini") + "\n");
+  ExpectFailure(
+      Run({"--config", "cycle-a.ini", "ini", "set", "store.ini", "s", "k", "v", "--encrypt"}), 1,
+      "encryption is refused: there is no [113] CipherKey: the configuration chain cannot be "
+      "followed");
+}
+
 TEST_F(OrvakIniTest, ValuesWrittenUnderOneCipherKeyCannotBeReadUnderAnother) {
   WriteConfig("key-a.ini", "CipherKey=aaaaaaaaaaaaaaaa\n");
   WriteConfig("key-b.ini", "CipherKey=bbbbbbbbbbbbbbbb\n");

@@ -6,29 +6,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "orvak/ids.h"
+#include "base/config_chain.h"
+#include "base/config_names.h"
 
 namespace orvak::cli {
 
 namespace {
 
-// An absolute redirect may redirect again; the modules stop after this many.
-constexpr size_t kMaxRedirects = 16;
-
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+// A value as a reader takes it: at most 1023 characters.
+constexpr int32_t kValueBuffer = 1024;
 
 std::string TrimBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// file's directory (with its separator) and name; a file without a
-// separator counts as a directory, as the modules take it.
-std::string JoinWithFileDirectory(const std::string& file, const std::string& name) {
-  std::string directory = DirectoryWithSeparator(file);
-  if (directory.empty()) directory = file + Separator();
-  return directory + name;
 }
 
 // Names as the store matches them: ASCII letters in either case.
@@ -38,77 +29,86 @@ bool SameName(const std::string& a, const std::string& b) {
          });
 }
 
+std::string RedirectOf(const std::string& file) {
+  return std::string("[") + config_names::kRedirectSection + "] " + config_names::kRedirectPathKey +
+         " of " + file;
+}
+
+// Why a walk that did not resolve stopped, in words.
+std::string WalkProblem(const RedirectWalk& walk, const std::string& start) {
+  if (walk.count == 0) return "the name " + start + " is too long for the modules";
+  const std::string last = walk.files[walk.count - 1];
+  switch (walk.end) {
+    case RedirectWalk::End::kCycle:
+      return RedirectOf(last) + " leads back to " + walk.refused + " (a cycle)";
+    case RedirectWalk::End::kTooDeep:
+      return "more than " + std::to_string(kMaxRedirects) + " redirects";
+    default:
+      return RedirectOf(last) + " names a path too long for the modules (at most " +
+             std::to_string(kMaxPathBuffer - 1) + " characters)";
+  }
+}
+
 }  // namespace
 
-ConfigReader::ConfigReader(Host& host) : store_(host.Create<IIniStore>(ID_INI_STORE)) {}
-
-std::string ConfigReader::Read(const std::string& file, const std::string& section,
-                               const std::string& key) {
-  char value[1024] = {};
-  if (store_->SetFileSection(file.c_str(), section.c_str()) == 0) return std::string();
-  store_->ReadString(key.c_str(), value, sizeof(value), "");
+std::string ReadConfigValue(const std::string& file, const char* section, const char* key) {
+  char value[kValueBuffer] = {};
+  if (!ConfigFile(file.c_str()).ReadWholeValue(section, key, "", value, sizeof(value))) {
+    return std::string();
+  }
   return value;
 }
 
-ConfigChain ConfigReader::Follow(const std::string& start) {
+ConfigChain FollowConfigChain(const std::string& start) {
   ConfigChain chain;
-  chain.files.push_back(start);
-  while (true) {
-    const std::string& file = chain.files.back();
-    const std::string target = Read(file, "Redirect", "Path");
-    if (IsBlank(target)) break;
-    if (!IsRootedName(target)) {
-      // A relative target ends the chain.
-      chain.files.push_back(JoinWithFileDirectory(file, target));
-      break;
-    }
-    if (std::find(chain.files.begin(), chain.files.end(), target) != chain.files.end()) {
-      chain.problem = "[Redirect] Path of " + file + " leads back to " + target + " (a cycle)";
-      break;
-    }
-    if (chain.files.size() > kMaxRedirects) {
-      chain.problem = "more than 16 redirects";
-      break;
-    }
-    chain.files.push_back(target);
-  }
+  RedirectWalk walk;
+  if (!WalkRedirects(start.c_str(), &walk)) chain.problem = WalkProblem(walk, start);
+  for (int32_t i = 0; i < walk.count; ++i) chain.files.emplace_back(walk.files[i]);
+  if (chain.files.empty()) chain.files.push_back(start);
   chain.file = chain.files.back();
   return chain;
 }
 
-ModuleEntry ConfigReader::ResolveModule(const std::string& config_file,
-                                        const std::string& section) {
+ModuleEntry ResolveModule(const std::string& config_file, const std::string& section) {
   ModuleEntry module;
-  module.entry = TrimBlanks(Read(config_file, section, "DLL"));
-  if (IsRootedName(module.entry)) {
-    module.path = module.entry;
-    return module;
+  const ConfigFile config(config_file.c_str());
+  char entry[kValueBuffer] = {};
+  config.ReadTrimmedValue(section.c_str(), config_names::kModuleKey, entry, sizeof(entry));
+  module.entry = entry;
+  char path[kMaxPathBuffer] = {};
+  if (config.ResolveModulePath(section.c_str(), path, sizeof(path))) {
+    module.path = path;
+  } else {
+    module.problem = "the module path of [" + section + "] " + config_names::kModuleKey + " in " +
+                     config_file + " is too long for the modules (at most " +
+                     std::to_string(kMaxPathBuffer - 1) + " characters)";
   }
-  const std::string own_directory = TrimBlanks(Read(config_file, section, "NotUseDefaultDllPath"));
-  if (!own_directory.empty() && own_directory.front() == '1') {
-    module.path = JoinWithFileDirectory(config_file, module.entry);
-    return module;
-  }
-  const std::string base = Read(config_file, "DefaultValue", "DllPath");
-  const std::string candidate = IsBlank(base) ? module.entry : base + Separator() + module.entry;
-  module.path = IsRootedName(candidate) ? candidate : JoinWithFileDirectory(config_file, candidate);
   return module;
 }
 
-std::string ConfigReader::CipherKeyProblem(const std::string& config_file) {
-  // The read's result tells an absent key from an empty one.
-  char value[1024] = {};
-  if (store_->SetFileSection(config_file.c_str(), "113") == 0 ||
-      store_->ReadString("CipherKey", value, sizeof(value), "") == 0) {
-    return std::string();
+CipherKeyEntry ReadCipherKey(const std::string& start) { return ReadCipherKeyEntry(start.c_str()); }
+
+std::string CipherKeyProblem(const CipherKeyEntry& key) {
+  switch (key.state) {
+    case CipherKeyEntry::State::kAbsent:
+    case CipherKeyEntry::State::kValid:
+      return std::string();
+    case CipherKeyEntry::State::kUnresolved:
+      return std::string("there is no [") + config_names::kIniStoreSection + "] " +
+             config_names::kCipherKeyKey + ": the configuration chain cannot be followed";
+    case CipherKeyEntry::State::kMalformed:
+      break;
   }
-  const std::string key = value;
-  const bool printable =
-      std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-  if (key.size() == 16 && printable) return std::string();
-  return "[113] CipherKey in " + config_file + " is " + std::to_string(key.size()) +
-         " characters long" + (printable ? "" : " and not all printable") +
-         "; it must be exactly 16 printable ASCII characters";
+  const std::string length =
+      key.length < 0 ? "more than " + std::to_string(kValueBuffer - 1) : std::to_string(key.length);
+  return std::string("[") + config_names::kIniStoreSection + "] " + config_names::kCipherKeyKey +
+         " in " + key.config_file + " is " + length + " characters long" +
+         (key.printable ? "" : " and not all printable") + "; it must be exactly " +
+         std::to_string(kCipherKeySize) + " printable ASCII characters";
+}
+
+std::string CipherKeyProblem(const std::string& start) {
+  return CipherKeyProblem(ReadCipherKey(start));
 }
 
 int CountIgnoredCipherKeys(const std::string& config_file) {
@@ -125,13 +125,14 @@ int CountIgnoredCipherKeys(const std::string& config_file) {
     begin = end + 1;
     if (!line.empty() && line.front() == '[') {
       const size_t close = line.rfind(']');
-      in_113 = close != std::string::npos && TrimBlanks(line.substr(1, close - 1)) == "113";
+      in_113 = close != std::string::npos &&
+               TrimBlanks(line.substr(1, close - 1)) == config_names::kIniStoreSection;
       if (in_113) ++headers;
       continue;
     }
     const size_t equals = line.find('=');
     if (in_113 && headers > 1 && equals != std::string::npos &&
-        SameName(TrimBlanks(line.substr(0, equals)), "CipherKey")) {
+        SameName(TrimBlanks(line.substr(0, equals)), config_names::kCipherKeyKey)) {
       ++ignored;
     }
   }

@@ -1,45 +1,45 @@
-// The configuration chain as a host sees it: the files it passes through
-// ([Redirect] Path) and the module each section's DLL entry names, read with
-// the INI store (113) in plain direct mode and resolved by the same rules
-// the modules follow (docs/configuration.md). orvak uses it to find the
-// factory module and to explain in info and doctor how it found things.
+// The configuration chain as a host explains it: the files it passes
+// through ([Redirect] Path), the module each section's DLL entry names and
+// whether the INI store has a cipher key, asked of the same code the modules
+// run (base/config_chain.h, base/cipher_key_rule.h), so that orvak finds the
+// factory module as they do and tells in info and doctor what they do.
 #ifndef ORVAK_TOOLS_ORVAK_CONFIG_READER_H_
 #define ORVAK_TOOLS_ORVAK_CONFIG_READER_H_
 
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "orvak/ini_store.h"
+#include "base/cipher_key_rule.h"
 
 namespace orvak::cli {
 
 struct ConfigChain {
   std::vector<std::string> files;  // the start file and each redirect target
   std::string file;                // the configuration in use (the last one)
-  std::string problem;             // why the chain cannot be followed, or ""
+  std::string problem;             // why the modules cannot follow the chain, or ""
 };
 
 struct ModuleEntry {
-  std::string entry;  // the DLL value as written, trimmed; "" when absent
-  std::string path;   // the module it names
+  std::string entry;    // the DLL value as written, trimmed; "" when absent
+  std::string path;     // the module it names
+  std::string problem;  // why the modules cannot name it (path is then ""), or ""
 };
 
-class ConfigReader {
- public:
-  explicit ConfigReader(Host& host);
+// section/key of file as a profile read gives it; "" when absent (or the
+// file is missing).
+std::string ReadConfigValue(const std::string& file, const char* section, const char* key);
+// The chain from start through its redirects.
+ConfigChain FollowConfigChain(const std::string& start);
+// The module that section of config_file names.
+ModuleEntry ResolveModule(const std::string& config_file, const std::string& section);
 
-  // section/key of file; "" when absent (or the file is missing).
-  std::string Read(const std::string& file, const std::string& section, const std::string& key);
-  ConfigChain Follow(const std::string& start);
-  ModuleEntry ResolveModule(const std::string& config_file, const std::string& section);
-  // Why the INI store of config_file refuses to encrypt: its [113] CipherKey
-  // is there but not exactly 16 printable ASCII characters; "" when fine.
-  std::string CipherKeyProblem(const std::string& config_file);
-
- private:
-  Owned<IIniStore> store_;
-};
+// The INI store's cipher key under the configuration start names.
+CipherKeyEntry ReadCipherKey(const std::string& start);
+// Why the INI store refuses to encrypt under the configuration start names:
+// its [113] CipherKey is there but not exactly 16 printable ASCII
+// characters, or the chain cannot be followed; "" when it does not.
+std::string CipherKeyProblem(const CipherKeyEntry& key);
+std::string CipherKeyProblem(const std::string& start);
 
 // How many CipherKey entries config_file holds under a second or later
 // [113] header: the store reads the first [113] section only, so they are

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/config_names.h"
 #include "config_reader.h"
 #include "platform/module_loader.h"
 #include "platform/process.h"
@@ -114,10 +115,10 @@ IComponentFactory* Host::LoadFactory(const std::string& path, std::string* reaso
 
 IComponentFactory& Host::Factory() {
   if (factory_ != nullptr) return *factory_;
-  ConfigReader reader(*this);
-  const ConfigChain chain = reader.Follow(configuration_.file);
+  const ConfigChain chain = FollowConfigChain(configuration_.file);
   if (!chain.problem.empty()) Fail("configuration " + configuration_.file + ": " + chain.problem);
-  const ModuleEntry entry = reader.ResolveModule(chain.file, "361");
+  const ModuleEntry entry = ResolveModule(chain.file, config_names::kFactorySection);
+  if (!entry.problem.empty()) Fail("cannot load the factory module: " + entry.problem);
   std::string reason;
   factory_ = LoadFactory(entry.path, &reason);
   if (factory_ == nullptr) {

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/config_names.h"
 #include "commands.h"
 #include "config_reader.h"
 #include "orvak/ids.h"
@@ -81,12 +82,22 @@ void ReportConfiguration(Report& report, const Configuration& configuration,
 }
 
 // The factory, loaded by the path the configuration names; null when it
-// cannot be had (reported).
-IComponentFactory* ReportFactory(Report& report, Host& host, ConfigReader& reader,
-                                 const std::string& config) {
-  const ModuleEntry entry = reader.ResolveModule(config, "361");
+// cannot be had (reported). The modules look for none when they cannot
+// follow the chain.
+IComponentFactory* ReportFactory(Report& report, Host& host, const ConfigChain& chain) {
+  if (!chain.problem.empty()) {
+    report.Line("factory module: none");
+    report.Problem("the modules find no factory module: they cannot follow the configuration");
+    return nullptr;
+  }
+  const std::string& config = chain.file;
+  const ModuleEntry entry = ResolveModule(config, config_names::kFactorySection);
   report.Line("factory module: " + entry.path);
   report.Line("  named by: [361] DLL=" + entry.entry);
+  if (!entry.problem.empty()) {
+    report.Problem(entry.problem);
+    return nullptr;
+  }
   std::string reason;
   IComponentFactory* factory = host.LoadFactory(entry.path, &reason);
   report.Line("  loads: " + YesNo(factory != nullptr));
@@ -110,12 +121,12 @@ bool Creates(IComponent* component) {
   return true;
 }
 
-void ReportComponents(Report& report, Host& host, ConfigReader& reader, const std::string& config,
+void ReportComponents(Report& report, Host& host, const std::string& config,
                       IComponentFactory* factory) {
   const std::string registry_path = host.configuration().RegistryPath();
   report.Line("components:");
   for (uint32_t id : host.ComponentIds()) {
-    const ModuleEntry entry = reader.ResolveModule(config, std::to_string(id));
+    const ModuleEntry entry = ResolveModule(config, std::to_string(id));
     const bool direct = Creates(host.TryCreate(id));
     const bool through_factory =
         factory != nullptr && Creates(factory->CreateInstance(id, registry_path.c_str()));
@@ -124,7 +135,7 @@ void ReportComponents(Report& report, Host& host, ConfigReader& reader, const st
                 "; through the factory: " + YesNo(through_factory));
     if (!direct) report.Problem("component " + std::to_string(id) + " cannot be created");
     if (factory != nullptr && !through_factory) {
-      const std::string why = LoadProblem(entry.path);
+      const std::string why = entry.problem.empty() ? LoadProblem(entry.path) : entry.problem;
       report.Problem("the factory cannot create " + std::to_string(id) + " from " + entry.path +
                      (why.empty() ? "" : ": " + why));
     }
@@ -139,13 +150,19 @@ void ReportComponents(Report& report, Host& host, ConfigReader& reader, const st
   }
 }
 
-void ReportSettings(Report& report, Host& host, ConfigReader& reader, const std::string& config) {
-  const std::string problem = reader.CipherKeyProblem(config);
-  const std::string key = reader.Read(config, "113", "CipherKey");
-  report.Line(std::string("cipher key: ") +
-              (key.empty() ? "the build's default" : "[113] CipherKey"));
+// The cipher key as the INI store reads it under the configuration that
+// start names; config is where that chain ends.
+void ReportSettings(Report& report, Host& host, const std::string& start,
+                    const std::string& config) {
+  const CipherKeyEntry key = ReadCipherKey(start);
+  const bool default_key = key.state == CipherKeyEntry::State::kAbsent;
+  report.Line(std::string("cipher key: ") + (default_key ? "the build's default"
+                                             : key.state == CipherKeyEntry::State::kUnresolved
+                                                 ? "none"
+                                                 : "[113] CipherKey"));
+  const std::string problem = CipherKeyProblem(key);
   if (!problem.empty()) report.Problem(problem + " (encrypted values are refused)");
-  if (key.empty()) {
+  if (default_key) {
     report.Warning(
         "the INI store enciphers values with the build's default key, which is public: "
         "encrypted values are only obfuscated until [113] CipherKey is set in " +
@@ -154,12 +171,13 @@ void ReportSettings(Report& report, Host& host, ConfigReader& reader, const std:
   }
   const int ignored = CountIgnoredCipherKeys(config);
   if (ignored > 0) {
-    report.Warning(config + " has " + std::to_string(ignored) +
-                   " CipherKey entr" + (ignored == 1 ? "y" : "ies") +
+    report.Warning(config + " has " + std::to_string(ignored) + " CipherKey entr" +
+                   (ignored == 1 ? "y" : "ies") +
                    " under a second [113] header, which the store ignores: it reads the first "
                    "[113] section only; move the key there");
   }
-  const std::string store = reader.Read(config, "991", "File");
+  const std::string store =
+      ReadConfigValue(config, config_names::kRegistrySection, config_names::kRegistryFileKey);
   if (!store.empty()) report.Line("registry store: [991] File=" + store);
   const RootPathSetting root = ReadRootPath(host);
   report.Line("root path: " + root.path);
@@ -185,12 +203,11 @@ void Run(Session& session, const InfoOptions& o) {
     std::string ids;
     for (uint32_t id : host.ComponentIds()) ids += " " + std::to_string(id);
     report.Line("  component IDs:" + ids);
-    ConfigReader reader(host);
-    const ConfigChain chain = reader.Follow(host.configuration().file);
+    const ConfigChain chain = FollowConfigChain(host.configuration().file);
     ReportConfiguration(report, host.configuration(), chain);
-    IComponentFactory* factory = ReportFactory(report, host, reader, chain.file);
-    ReportComponents(report, host, reader, chain.file, factory);
-    ReportSettings(report, host, reader, chain.file);
+    IComponentFactory* factory = ReportFactory(report, host, chain);
+    ReportComponents(report, host, chain.file, factory);
+    ReportSettings(report, host, host.configuration().file, chain.file);
   }
   if (!o.doctor) return;
   if (report.problems().empty()) {

@@ -95,8 +95,7 @@ void CloseCached(IIniStore& store, const IniOptions& o) {
 }
 
 std::string CipherKeyProblem(Session& session) {
-  ConfigReader reader(session.host());
-  return reader.CipherKeyProblem(reader.Follow(session.configuration().file).file);
+  return cli::CipherKeyProblem(session.configuration().file);
 }
 
 // A record as a user means it: the store lists comment lines (no '=', or a

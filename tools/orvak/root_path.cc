@@ -1,5 +1,6 @@
 #include "root_path.h"
 
+#include "base/config_names.h"
 #include "orvak/factory.h"
 #include "orvak/ids.h"
 
@@ -7,8 +8,8 @@ namespace orvak::cli {
 
 namespace {
 
-constexpr char kKey[] = "orvak_rootpath";
-constexpr char kValue[] = "orvak_rootpath_data";
+using config_names::kRootPathKey;
+using config_names::kRootPathValue;
 // The components read the value into 260 bytes.
 constexpr int32_t kMaxValueSize = 260;
 
@@ -22,14 +23,14 @@ RootPathSetting ReadRootPath(Host& host) {
   try {
     Owned<IRegistryService> registry = host.CreateService<IRegistryService>(ID_REGISTRY_SERVICE);
     uintptr_t key = 0;
-    if (registry->OpenKey(kRegistryRoot, kKey, 1, kRegistryRoot, &key) == 0) {
+    if (registry->OpenKey(kRegistryRoot, kRootPathKey, 1, kRegistryRoot, &key) == 0) {
       setting.source = Fallback("no registry key orvak_rootpath");
       return setting;
     }
     char value[kMaxValueSize] = {};
     uint32_t type = kRegistryText;
     int32_t size = sizeof(value);
-    if (registry->QueryValue(key, kValue, &type, value, &size) == 0) {
+    if (registry->QueryValue(key, kRootPathValue, &type, value, &size) == 0) {
       setting.source =
           Fallback("no registry value orvak_rootpath_data, or one of 260 bytes or more");
       return setting;
@@ -49,12 +50,12 @@ void WriteRootPath(Host& host, const std::string& path) {
   }
   Owned<IRegistryService> registry = host.CreateService<IRegistryService>(ID_REGISTRY_SERVICE);
   uintptr_t key = 0;
-  if (registry->CreateKey(kRegistryRoot, kKey, &key) == 0) {
+  if (registry->CreateKey(kRegistryRoot, kRootPathKey, &key) == 0) {
     Fail(
         "the registry service cannot open key orvak_rootpath (on Linux: is [991] File set in the "
         "configuration?)");
   }
-  if (registry->SetValue(key, kValue, kRegistryText, path.c_str(),
+  if (registry->SetValue(key, kRootPathValue, kRegistryText, path.c_str(),
                          static_cast<int32_t>(path.size() + 1)) == 0) {
     Fail("the registry service refused the value " + path);
   }

@@ -2,9 +2,6 @@
 
 #include <string.h>
 
-#include "base/bounded_string.h"
-#include "base/config_chain.h"
-
 #ifndef ORVAK_INI_CIPHER_KEY
 #error "ORVAK_INI_CIPHER_KEY (the default cipher key) comes from the build"
 #endif
@@ -23,32 +20,12 @@ void UseKeyText(const char* text, CipherKeySetting& setting) {
 
 }  // namespace
 
-int32_t IsValidCipherKeyText(const char* text) {
-  if (text == nullptr || strlen(text) != kCipherKeySize) return 0;
-  for (int32_t i = 0; i < kCipherKeySize; ++i) {
-    if (text[i] < 0x20 || text[i] > 0x7E) return 0;
-  }
-  return 1;
-}
-
-// The configuration is read through its kept snapshots: while the files of
-// the chain are unchanged, a read costs one look at each and parses
-// nothing; a read after any change sees the new key.
 CipherKeySetting LoadCipherKey(const char* registry_path) {
   CipherKeySetting setting;
-  const Configuration config(registry_path);
-  if (!config.resolved()) return setting;
-  CopyString(setting.config_file, kMaxPathBuffer, config.path());
-  // Room for more than a valid key, so that a longer one is not taken for
-  // a valid one.
-  char text[64] = {};
-  bool found = false;
-  const bool whole = config.file().ReadSetting("113", "CipherKey", text, sizeof(text), &found);
-  if (!found) {
-    UseKeyText(kDefaultCipherKey, setting);
-  } else if (whole && IsValidCipherKeyText(text)) {
-    UseKeyText(text, setting);
-  }
+  const CipherKeyEntry entry = ReadCipherKeyEntry(registry_path);
+  memcpy(setting.config_file, entry.config_file, kMaxPathBuffer);
+  if (entry.state == CipherKeyEntry::State::kAbsent) UseKeyText(kDefaultCipherKey, setting);
+  if (entry.state == CipherKeyEntry::State::kValid) UseKeyText(entry.text, setting);
   return setting;
 }
 
