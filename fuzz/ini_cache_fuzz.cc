@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "components/inifile/ini_cache.h"
+#include "components/inifile/ini_document.h"
 #include "components/inifile/stored_text.h"
 #include "fuzzer/FuzzedDataProvider.h"
 #include "platform/posix/profile_parser_posix.h"

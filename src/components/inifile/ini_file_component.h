@@ -26,7 +26,7 @@
 
 #include "base/limits.h"
 #include "components/inifile/cipher_key.h"
-#include "components/inifile/ini_cache.h"
+#include "components/inifile/ini_document.h"
 #include "components/inifile/ini_lines.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"

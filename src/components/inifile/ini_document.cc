@@ -1,4 +1,4 @@
-#include "components/inifile/ini_cache.h"
+#include "components/inifile/ini_document.h"
 
 #include <string.h>
 

@@ -25,8 +25,8 @@
 // (Replay).
 //
 // Thread safety: none; one user at a time.
-#ifndef ORVAK_COMPONENTS_INIFILE_INI_CACHE_H_
-#define ORVAK_COMPONENTS_INIFILE_INI_CACHE_H_
+#ifndef ORVAK_COMPONENTS_INIFILE_INI_DOCUMENT_H_
+#define ORVAK_COMPONENTS_INIFILE_INI_DOCUMENT_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -226,4 +226,4 @@ class IniCache {
 
 }  // namespace orvak::ini
 
-#endif  // ORVAK_COMPONENTS_INIFILE_INI_CACHE_H_
+#endif  // ORVAK_COMPONENTS_INIFILE_INI_DOCUMENT_H_
