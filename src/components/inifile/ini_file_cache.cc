@@ -53,7 +53,7 @@ void IniFileComponent::ClearCache() {
   dirty_ = 0;
 }
 
-bool IniFileComponent::ReadIntoCache(const char* full_path, ini::IniCache& cache) {
+bool IniFileComponent::ReadIntoCache(const char* full_path, ini::IniDocument& cache) {
   ITextFile* text = nullptr;
   if (!GetTextFileService(&text, nullptr)) return false;
   if (!text->OpenRead(full_path)) {
@@ -169,7 +169,7 @@ int32_t IniFileComponent::FlushCache() {
 bool IniFileComponent::ProduceFlushedFile(const platform::ByteSink& write) {
   const platform::FileVersion now = platform::GetFileVersion(file_name_);
   if (loaded_version_known_ && now == loaded_version_) return cache_.Serialize(write);
-  ini::IniCache current;
+  ini::IniDocument current;
   if (now.exists && !ReadIntoCache(file_name_, current)) return false;
   if (!current.is_text()) {
     log_.Error(ini_text::kNotTextUnchanged, file_name_);

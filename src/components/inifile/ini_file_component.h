@@ -6,7 +6,7 @@
 // values through the factory's hash (65) and encryption (64) services,
 // obtained from the component's service cache. Cache mode reads the
 // selected file once through the text file component (183) into an
-// IniCache and writes it back at CloseFile through the profile layer's
+// IniDocument and writes it back at CloseFile through the profile layer's
 // locked, atomic rewrite (RewriteProfileFile), applying only its own
 // changes on top when another writer changed the file meanwhile
 // (ini_file_cache.cc). The section
@@ -122,7 +122,7 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   int32_t CacheUpdate(const char* key, const char* value_text);
   // Reads the file at full_path through the text file component into
   // cache; false when it cannot be read. Throws when it does not fit.
-  bool ReadIntoCache(const char* full_path, ini::IniCache& cache);
+  bool ReadIntoCache(const char* full_path, ini::IniDocument& cache);
   // name, as the caller passed it, names the selected file.
   bool NamesSelectedFile(const char* name);
 
@@ -180,7 +180,7 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   // it was missing); unknown when it changed while it was read.
   bool loaded_version_known_ = false;
   platform::FileVersion loaded_version_;
-  ini::IniCache cache_;
+  ini::IniDocument cache_;
 };
 
 // The creator of the module's creator table for 113: a new component's

@@ -155,7 +155,7 @@ bool IniFileComponent::EditFileText(const char* full_path, Edit edit) {
   const bool edited = platform::EditProfileFile(full_path, [&](std::string& content) {
     text = !platform::profile::HasUtf16Bom(content);
     if (!text) return false;
-    ini::IniCache file;
+    ini::IniDocument file;
     file.LoadText(content);
     edit(file);
     content = file.ToText();
@@ -267,8 +267,9 @@ int32_t IniFileComponent::DeleteDiskSection(const char* name, const char* sectio
   char full_path[kMaxPathBuffer] = {};
   if (!HeaderText(section, header)) return 0;
   if (!ResolvePath(ID_INI_STORE, name, full_path, kMaxPathBuffer)) return 0;
-  return EditFileText(full_path,
-                      [&](ini::IniCache& file) { file.ClearSection(section, removeHeader != 0); })
+  return EditFileText(
+             full_path,
+             [&](ini::IniDocument& file) { file.ClearSection(section, removeHeader != 0); })
              ? 1
              : 0;
 }
@@ -311,7 +312,7 @@ int32_t IniFileComponent::CopyRecords(const char* srcFile, const char* srcSectio
     }
     entries.push_back(ini::LineEntry{records[i].key, records[i].value});
   }
-  const auto copy = [&](ini::IniCache& file) {
+  const auto copy = [&](ini::IniDocument& file) {
     file.ClearSection(dstSection, false);
     if (!entries.empty()) file.ReplaceSection(dstSection, entries);
   };
