@@ -27,8 +27,9 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 }  // namespace
 
 // The cipher key is read under the configuration the component was
-// created under, when an operation first needs it (CipherKeyUsable).
-IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
+// created under, when an operation first needs it (StoredForm::KeyUsable).
+IniFileComponent::IniFileComponent()
+    : log_(ID_INI_STORE), stored_form_(*this, log_, registry_path_) {
   CopyRegistryPath(nullptr, registry_path_, kMaxPathBuffer);
   UseConfiguredLockWait();
 }
@@ -91,31 +92,6 @@ int32_t IniFileComponent::WriteString(const char* key, const char* value) {
   return WriteValue(key, value);
 }
 
-void IniFileComponent::LoadKey() {
-  cipher_key_ = LoadCipherKey(registry_path_);
-  cipher_key_loaded_ = true;
-  if (cipher_key_.usable) return;
-  if (cipher_key_.config_file[0] == '\0') {
-    log_.Error("%s", ini_text::kCipherKeyUnresolved);
-  } else {
-    log_.Error(ini_text::kCipherKeyMalformed, cipher_key_.config_file);
-  }
-}
-
-bool IniFileComponent::CipherKeyUsable() {
-  if (encrypt_mode_ == 0) return true;
-  if (!cipher_key_loaded_) LoadKey();
-  if (cipher_key_.usable) return true;
-  log_.Error("%s", ini_text::kCipherKeyRefused);
-  return false;
-}
-
-int32_t IniFileComponent::StoredKey(const char* key, char* out, int32_t capacity) {
-  if (key == nullptr) return 0;
-  if (encrypt_mode_ != 0) return HashString(key, out, capacity);
-  return CopyString(out, capacity, key);
-}
-
 int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32_t capacity) {
   if (cache_mode_ != 0) {
     return CacheLookup(key_text, stored, capacity) && !IsNotFoundSentinel(stored) ? 1 : 0;
@@ -132,9 +108,9 @@ int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32
 
 int32_t IniFileComponent::ReadValue(const char* key, char* buffer, int32_t capacity) {
   log_.Trace("%s", ini_text::kReadValueStart);
-  if (!CipherKeyUsable()) return 0;
+  if (!stored_form_.KeyUsable()) return 0;
   char key_text[kLookupBuffer] = {};
-  if (!StoredKey(key, key_text, kLookupBuffer)) return 0;
+  if (!stored_form_.Key(key, key_text, kLookupBuffer)) return 0;
   char stored[kLookupBuffer] = {};
   if (!LookUpStored(key_text, stored, kLookupBuffer)) {
     log_.Trace(ini_text::kReadNotFound, key_text);
@@ -144,29 +120,21 @@ int32_t IniFileComponent::ReadValue(const char* key, char* buffer, int32_t capac
   // does not fit the working buffer is delivered as one that does not fit
   // the caller's: the buffer stays as it was.
   char plain[kValueBuffer] = {};
-  bool have_plain = true;
-  if (encrypt_mode_ != 0) {
-    DecryptString(stored, plain, kValueBuffer);
-  } else {
-    have_plain = CopyString(plain, kValueBuffer, stored) != 0;
-  }
+  const bool have_plain = stored_form_.PlainValue(stored, plain, kValueBuffer);
   if (have_plain && buffer != nullptr && capacity > 0) CopyString(buffer, capacity, plain);
   return 1;
 }
 
 int32_t IniFileComponent::WriteValue(const char* key, const char* value) {
   log_.Trace("%s", ini_text::kWriteValueStart);
-  if (key == nullptr || !CipherKeyUsable()) return 0;
+  if (key == nullptr || !stored_form_.KeyUsable()) return 0;
   const char* value_or_empty = value != nullptr ? value : "";
   char key_text[kValueBuffer] = {};
   char value_text[kValueBuffer] = {};
-  if (!StoredKey(key, key_text, kValueBuffer)) return 0;
+  if (!stored_form_.Key(key, key_text, kValueBuffer)) return 0;
   // An existing entry is never replaced by an empty value that stands for
   // one that could not be brought into its buffer.
-  const int32_t have_value = encrypt_mode_ != 0
-                                 ? CryptString(value_or_empty, value_text, kValueBuffer)
-                                 : CopyString(value_text, kValueBuffer, value_or_empty);
-  if (!have_value) return 0;
+  if (!stored_form_.Value(value_or_empty, value_text, kValueBuffer)) return 0;
   if (!platform::profile::IsStorableEntry(section_name_, key_text, value_text)) {
     log_.Error("%s", ini_text::kUnstorableEntry);
     return 0;

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "components/inifile/cipher_key.h"
 #include "components/inifile/ini_document.h"
 #include "components/inifile/ini_lines.h"
+#include "components/inifile/stored_form.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
 #include "platform/file_version.h"
@@ -41,7 +41,7 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   IniFileComponent();
 
   int32_t SetFileSection(const char* fileName, const char* sectionName) override;
-  void SetEncrypt(int32_t on) override { encrypt_mode_ = on; }
+  void SetEncrypt(int32_t on) override { stored_form_.set_encrypt(on); }
   void SetCacheMode(int32_t on) override { cache_mode_ = on; }
   int32_t GetCacheMode() override { return cache_mode_; }
   int32_t CloseFile() override;
@@ -69,29 +69,14 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   // The shared read and write: 1 when found / stored.
   int32_t ReadValue(const char* key, char* buffer, int32_t capacity);
   int32_t WriteValue(const char* key, const char* value);
-  // The key as it is stored (its digest with encryption on) into out
-  // (capacity bytes); 0 when it cannot be had.
-  int32_t StoredKey(const char* key, char* out, int32_t capacity);
   // ReadValue's lookup of the stored text; 0 when not found.
   int32_t LookUpStored(const char* key_text, char* stored, int32_t capacity);
   // WriteValue's store of the texts; 1 when stored.
   int32_t StoreText(const char* key_text, const char* value_text);
-  // False, with an Error line, when encryption is on but the configured
-  // key is unusable. The key is read at the first call with encryption on.
-  bool CipherKeyUsable();
-  // Reads the key under the registry path the store was created under;
-  // an unusable one is reported with an Error line, once.
-  void LoadKey();
   // After a failed write of the file: an Error line with the reason the
   // writers refused it, where one of theirs holds (a planted link or file,
   // another process's lock, a directory without room for a new file).
   void ReportRefusedWrite(const char* full_path);
-
-  // Key hashing and value encryption (ini_file_crypto.cc). Each delivers
-  // its text into out only when the whole text fits capacity.
-  int32_t HashString(const char* text, char* out, int32_t capacity);
-  int32_t CryptString(const char* plain_text, char* out, int32_t capacity);
-  int32_t DecryptString(const char* hex_text, char* out, int32_t capacity);
 
   // Cache mode (ini_file_cache.cc).
   // The cache-mode part of selecting name (as the caller passed it), whose
@@ -162,15 +147,11 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
 
   ComponentLog log_;
   int32_t cache_mode_ = 0;
-  int32_t encrypt_mode_ = 0;
   char file_name_[kMaxPathBuffer] = {};
   char section_name_[512] = {};
-  // The configuration the store was created under, and the cipher key read
-  // from it when first needed: creating a store reads no configuration, and
-  // a store created after a change of the key uses the new key.
+  // The configuration the store was created under.
   char registry_path_[kMaxPathBuffer] = {};
-  bool cipher_key_loaded_ = false;
-  CipherKeySetting cipher_key_;
+  StoredForm stored_form_;
   int32_t dirty_ = 0;
   int32_t loaded_ = 0;
   // The loaded file existed but could not be read: a flush would replace
