@@ -5,10 +5,10 @@
 #include "base/bounded_string.h"
 #include "components/inifile/decimal_text.h"
 #include "components/inifile/ini_messages.h"
+#include "components/inifile/refused_write.h"
 #include "components/inifile/stored_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
-#include "platform/write_refusal.h"
 #include "runtime/lock_wait_setting.h"
 #include "runtime/path_functions.h"
 
@@ -29,7 +29,9 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 // The cipher key is read under the configuration the component was
 // created under, when an operation first needs it (StoredForm::KeyUsable).
 IniFileComponent::IniFileComponent()
-    : log_(ID_INI_STORE), stored_form_(*this, log_, registry_path_) {
+    : log_(ID_INI_STORE),
+      stored_form_(*this, log_, registry_path_),
+      session_(*this, log_, registry_path_, file_name_) {
   CopyRegistryPath(nullptr, registry_path_, kMaxPathBuffer);
   UseConfiguredLockWait();
 }
@@ -46,7 +48,7 @@ int32_t IniFileComponent::SetFileSection(const char* fileName, const char* secti
     log_.Error(ini_text::kPathTooLong, fileName);
     return 0;
   }
-  if (cache_mode_ != 0) SelectCachedFile(fileName, full_path);
+  if (session_.on()) session_.Select(fileName, full_path);
   memcpy(file_name_, full_path, sizeof(file_name_));
   CopyString(section_name_, kSectionBuffer, sectionName);
   log_.Trace(ini_text::kSelected, file_name_, section_name_);
@@ -93,8 +95,10 @@ int32_t IniFileComponent::WriteString(const char* key, const char* value) {
 }
 
 int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32_t capacity) {
-  if (cache_mode_ != 0) {
-    return CacheLookup(key_text, stored, capacity) && !IsNotFoundSentinel(stored) ? 1 : 0;
+  if (session_.on()) {
+    return session_.Lookup(section_name_, key_text, stored, capacity) && !IsNotFoundSentinel(stored)
+               ? 1
+               : 0;
   }
   // Without a selected file there is nothing to read (the profile read of
   // an empty name would look elsewhere on some systems).
@@ -147,26 +151,11 @@ int32_t IniFileComponent::WriteValue(const char* key, const char* value) {
 int32_t IniFileComponent::StoreText(const char* key_text, const char* value_text) {
   char profile_value[kProfileValueBuffer] = {};
   if (!ProfileValueText(value_text, profile_value, kProfileValueBuffer)) return 0;
-  if (cache_mode_ != 0) return CacheUpdate(key_text, profile_value);
+  if (session_.on()) return session_.Update(section_name_, key_text, profile_value);
   if (file_name_[0] == '\0') return 0;
   if (platform::WriteProfileString(section_name_, key_text, profile_value, file_name_)) return 1;
-  ReportRefusedWrite(file_name_);
+  ReportRefusedWrite(log_, registry_path_, file_name_);
   return 0;
-}
-
-void IniFileComponent::ReportRefusedWrite(const char* full_path) {
-  const platform::WriteRefusal refusal =
-      platform::WriteRefusalOf(full_path, platform::WriteKind::kReplacement);
-  if (refusal == platform::WriteRefusal::kNone) return;
-  log_.Error(ini_text::kWriteRefused, full_path, platform::WriteRefusalText(refusal));
-  if (refusal != platform::WriteRefusal::kLocked) return;
-  // The wait was the default's when the setting is malformed: say so where
-  // it mattered.
-  int32_t wait_ms = 0;
-  char config_file[kMaxPathBuffer] = {};
-  if (!ReadLockWaitSetting(registry_path_, &wait_ms, config_file)) {
-    log_.Error(ini_text::kLockWaitMalformed, config_file);
-  }
 }
 
 IComponent* CreateIniFileComponent() { return CreateComponentObject<IniFileComponent>(); }
