@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "components/inifile/ini_cache.h"
+#include "components/inifile/ini_document.h"
 #include "components/inifile/stored_text.h"
 #include "fuzzer/FuzzedDataProvider.h"
 #include "platform/posix/profile_parser_posix.h"
@@ -30,7 +30,7 @@
 namespace {
 
 namespace profile = orvak::platform::profile;
-using orvak::ini::IniCache;
+using orvak::ini::IniDocument;
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -39,7 +39,7 @@ void Check(bool condition, const char* what) {
   }
 }
 
-std::optional<std::string> CacheRead(IniCache& cache, std::string_view section,
+std::optional<std::string> CacheRead(IniDocument& cache, std::string_view section,
                                      std::string_view key) {
   std::string_view value;
   if (!cache.Lookup(section, key, &value)) return std::nullopt;
@@ -141,14 +141,14 @@ bool LinesChanged(std::string_view before, std::string_view after, size_t count)
 
 // The change applied once more on a fresh load of content gives the same
 // bytes as the cache that made it.
-void CheckReplay(std::string_view content, const IniCache& changed) {
-  IniCache again;
+void CheckReplay(std::string_view content, const IniDocument& changed) {
+  IniDocument again;
   again.LoadText(content);
   again.Replay(changed);
   Check(again.ToText() == changed.ToText(), "a replayed change gives the same file");
 }
 
-void Write(std::string_view content, IniCache& cache, const profile::ParsedProfile& parsed,
+void Write(std::string_view content, IniDocument& cache, const profile::ParsedProfile& parsed,
            const std::string& section, const std::string& key, const std::string& value) {
   char stored[512];
   if (!orvak::ProfileValueText(value.c_str(), stored, sizeof(stored))) return;
@@ -160,7 +160,7 @@ void Write(std::string_view content, IniCache& cache, const profile::ParsedProfi
         "a write changes one line (a new section adds two)");
   const profile::ParsedProfile reparsed(text);
   Check(DirectRead(reparsed, section, key) == value, "a direct read gives the written value");
-  IniCache reloaded;
+  IniDocument reloaded;
   reloaded.LoadText(text);
   Check(CacheRead(reloaded, section, key) == value, "the cache reads the written value back");
   for (const auto& [s, k] : Reachable(parsed)) {
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string value = provider.ConsumeRandomLengthString(48);
   const std::string content = provider.ConsumeRemainingBytesAsString();
 
-  IniCache cache;
+  IniDocument cache;
   cache.LoadText(content);
   Check(cache.ToText() == content, "a flush without a change gives the same bytes");
   if (!cache.is_text()) return 0;

@@ -20,7 +20,7 @@
 //
 // Two writers change these files, and each reads by these rules: the
 // profile functions (platform/profile.h; on Linux profile_parser_posix.h)
-// and the INI store's cache (components/inifile/ini_cache.h), which keeps
+// and the INI store's cache (components/inifile/ini_document.h), which keeps
 // a file line for line and writes it back whole. Where they differ, they
 // differ on purpose:
 //

@@ -42,7 +42,7 @@ class FileSystemComponent final : public ComponentBase<IFileSystem, ID_FILE_SYST
   int32_t WalkDirectory(const char* directory, const char* pattern, int32_t recurse,
                         DirWalkVisitor* visitor) override;
 
-  // Copies, moves, deletes and the shell (file_operations.cc).
+  // Copies, moves, deletes and the shell (copy_move_delete.cc).
   int32_t MovePath(const char* existing, const char* target) override;
   int32_t CopyFileTo(const char* source, const char* target) override;
   int32_t CopyFileIntoDirectory(const char* source, const char* directory) override;

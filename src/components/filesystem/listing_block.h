@@ -6,25 +6,19 @@
 #include <stdint.h>
 
 #include "orvak/file_system.h"
+#include "orvak/ids.h"
+#include "runtime/record_block.h"
 #include "runtime/service_cache.h"
 
 namespace orvak {
 
-class ListingBlock {
+class ListingBlock : public RecordBlock<DirEntryRecord> {
  public:
   // count zero-filled records charged to the file-system component;
   // records() is null when count is not positive, the block would exceed
   // 2^31 bytes or the memory service has none.
-  ListingBlock(ServiceCache& cache, int32_t count);
-  ~ListingBlock();
-  ListingBlock(const ListingBlock&) = delete;
-  ListingBlock& operator=(const ListingBlock&) = delete;
-
-  DirEntryRecord* records() const { return records_; }
-
- private:
-  ServiceCache& cache_;
-  DirEntryRecord* records_ = nullptr;
+  ListingBlock(ServiceCache& cache, int32_t count)
+      : RecordBlock<DirEntryRecord>(cache, count, ID_FILE_SYSTEM) {}
 };
 
 }  // namespace orvak

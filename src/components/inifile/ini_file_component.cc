@@ -5,10 +5,10 @@
 #include "base/bounded_string.h"
 #include "components/inifile/decimal_text.h"
 #include "components/inifile/ini_messages.h"
+#include "components/inifile/refused_write.h"
 #include "components/inifile/stored_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
-#include "platform/write_refusal.h"
 #include "runtime/lock_wait_setting.h"
 #include "runtime/path_functions.h"
 
@@ -27,8 +27,11 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 }  // namespace
 
 // The cipher key is read under the configuration the component was
-// created under, when an operation first needs it (CipherKeyUsable).
-IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
+// created under, when an operation first needs it (StoredForm::KeyUsable).
+IniFileComponent::IniFileComponent()
+    : log_(ID_INI_STORE),
+      stored_form_(*this, log_, registry_path_),
+      session_(*this, log_, registry_path_, file_name_) {
   CopyRegistryPath(nullptr, registry_path_, kMaxPathBuffer);
   UseConfiguredLockWait();
 }
@@ -45,7 +48,7 @@ int32_t IniFileComponent::SetFileSection(const char* fileName, const char* secti
     log_.Error(ini_text::kPathTooLong, fileName);
     return 0;
   }
-  if (cache_mode_ != 0) SelectCachedFile(fileName, full_path);
+  if (session_.on()) session_.Select(fileName, full_path);
   memcpy(file_name_, full_path, sizeof(file_name_));
   CopyString(section_name_, kSectionBuffer, sectionName);
   log_.Trace(ini_text::kSelected, file_name_, section_name_);
@@ -91,34 +94,11 @@ int32_t IniFileComponent::WriteString(const char* key, const char* value) {
   return WriteValue(key, value);
 }
 
-void IniFileComponent::LoadKey() {
-  cipher_key_ = LoadCipherKey(registry_path_);
-  cipher_key_loaded_ = true;
-  if (cipher_key_.usable) return;
-  if (cipher_key_.config_file[0] == '\0') {
-    log_.Error("%s", ini_text::kCipherKeyUnresolved);
-  } else {
-    log_.Error(ini_text::kCipherKeyMalformed, cipher_key_.config_file);
-  }
-}
-
-bool IniFileComponent::CipherKeyUsable() {
-  if (encrypt_mode_ == 0) return true;
-  if (!cipher_key_loaded_) LoadKey();
-  if (cipher_key_.usable) return true;
-  log_.Error("%s", ini_text::kCipherKeyRefused);
-  return false;
-}
-
-int32_t IniFileComponent::StoredKey(const char* key, char* out, int32_t capacity) {
-  if (key == nullptr) return 0;
-  if (encrypt_mode_ != 0) return HashString(key, out, capacity);
-  return CopyString(out, capacity, key);
-}
-
 int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32_t capacity) {
-  if (cache_mode_ != 0) {
-    return CacheLookup(key_text, stored, capacity) && !IsNotFoundSentinel(stored) ? 1 : 0;
+  if (session_.on()) {
+    return session_.Lookup(section_name_, key_text, stored, capacity) && !IsNotFoundSentinel(stored)
+               ? 1
+               : 0;
   }
   // Without a selected file there is nothing to read (the profile read of
   // an empty name would look elsewhere on some systems).
@@ -132,9 +112,9 @@ int32_t IniFileComponent::LookUpStored(const char* key_text, char* stored, int32
 
 int32_t IniFileComponent::ReadValue(const char* key, char* buffer, int32_t capacity) {
   log_.Trace("%s", ini_text::kReadValueStart);
-  if (!CipherKeyUsable()) return 0;
+  if (!stored_form_.KeyUsable()) return 0;
   char key_text[kLookupBuffer] = {};
-  if (!StoredKey(key, key_text, kLookupBuffer)) return 0;
+  if (!stored_form_.Key(key, key_text, kLookupBuffer)) return 0;
   char stored[kLookupBuffer] = {};
   if (!LookUpStored(key_text, stored, kLookupBuffer)) {
     log_.Trace(ini_text::kReadNotFound, key_text);
@@ -144,29 +124,21 @@ int32_t IniFileComponent::ReadValue(const char* key, char* buffer, int32_t capac
   // does not fit the working buffer is delivered as one that does not fit
   // the caller's: the buffer stays as it was.
   char plain[kValueBuffer] = {};
-  bool have_plain = true;
-  if (encrypt_mode_ != 0) {
-    DecryptString(stored, plain, kValueBuffer);
-  } else {
-    have_plain = CopyString(plain, kValueBuffer, stored) != 0;
-  }
+  const bool have_plain = stored_form_.PlainValue(stored, plain, kValueBuffer);
   if (have_plain && buffer != nullptr && capacity > 0) CopyString(buffer, capacity, plain);
   return 1;
 }
 
 int32_t IniFileComponent::WriteValue(const char* key, const char* value) {
   log_.Trace("%s", ini_text::kWriteValueStart);
-  if (key == nullptr || !CipherKeyUsable()) return 0;
+  if (key == nullptr || !stored_form_.KeyUsable()) return 0;
   const char* value_or_empty = value != nullptr ? value : "";
   char key_text[kValueBuffer] = {};
   char value_text[kValueBuffer] = {};
-  if (!StoredKey(key, key_text, kValueBuffer)) return 0;
+  if (!stored_form_.Key(key, key_text, kValueBuffer)) return 0;
   // An existing entry is never replaced by an empty value that stands for
   // one that could not be brought into its buffer.
-  const int32_t have_value = encrypt_mode_ != 0
-                                 ? CryptString(value_or_empty, value_text, kValueBuffer)
-                                 : CopyString(value_text, kValueBuffer, value_or_empty);
-  if (!have_value) return 0;
+  if (!stored_form_.Value(value_or_empty, value_text, kValueBuffer)) return 0;
   if (!platform::profile::IsStorableEntry(section_name_, key_text, value_text)) {
     log_.Error("%s", ini_text::kUnstorableEntry);
     return 0;
@@ -179,26 +151,11 @@ int32_t IniFileComponent::WriteValue(const char* key, const char* value) {
 int32_t IniFileComponent::StoreText(const char* key_text, const char* value_text) {
   char profile_value[kProfileValueBuffer] = {};
   if (!ProfileValueText(value_text, profile_value, kProfileValueBuffer)) return 0;
-  if (cache_mode_ != 0) return CacheUpdate(key_text, profile_value);
+  if (session_.on()) return session_.Update(section_name_, key_text, profile_value);
   if (file_name_[0] == '\0') return 0;
   if (platform::WriteProfileString(section_name_, key_text, profile_value, file_name_)) return 1;
-  ReportRefusedWrite(file_name_);
+  ReportRefusedWrite(log_, registry_path_, file_name_);
   return 0;
-}
-
-void IniFileComponent::ReportRefusedWrite(const char* full_path) {
-  const platform::WriteRefusal refusal =
-      platform::WriteRefusalOf(full_path, platform::WriteKind::kReplacement);
-  if (refusal == platform::WriteRefusal::kNone) return;
-  log_.Error(ini_text::kWriteRefused, full_path, platform::WriteRefusalText(refusal));
-  if (refusal != platform::WriteRefusal::kLocked) return;
-  // The wait was the default's when the setting is malformed: say so where
-  // it mattered.
-  int32_t wait_ms = 0;
-  char config_file[kMaxPathBuffer] = {};
-  if (!ReadLockWaitSetting(registry_path_, &wait_ms, config_file)) {
-    log_.Error(ini_text::kLockWaitMalformed, config_file);
-  }
 }
 
 IComponent* CreateIniFileComponent() { return CreateComponentObject<IniFileComponent>(); }

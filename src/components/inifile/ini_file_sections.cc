@@ -13,9 +13,12 @@
 #include "base/bounded_string.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
+#include "components/inifile/opened_text_file.h"
+#include "components/inifile/refused_write.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
 #include "runtime/path_functions.h"
+#include "runtime/record_block.h"
 
 namespace orvak {
 namespace {
@@ -95,37 +98,21 @@ bool HeaderNamesSection(std::string_view line, const char* section) {
 
 }  // namespace
 
-KeyValueRecord* IniFileComponent::AllocateRecords(int32_t n) {
-  if (n <= 0 || n > INT32_MAX / static_cast<int32_t>(sizeof(KeyValueRecord))) return nullptr;
-  void* block = nullptr;
-  if (!AllocateMemory(&block, n * static_cast<int32_t>(sizeof(KeyValueRecord)), 1, ID_INI_STORE)) {
-    return nullptr;
-  }
-  return static_cast<KeyValueRecord*>(block);
-}
-
 template <class Visit>
 bool IniFileComponent::ForEachFileLine(const char* name, Visit visit) {
   char full_path[kMaxPathBuffer] = {};
   if (!ResolvePath(ID_INI_STORE, name, full_path, kMaxPathBuffer)) return false;
-  ITextFile* text = nullptr;
-  if (!GetTextFileService(&text, nullptr)) return false;
-  if (!text->OpenRead(full_path)) {
-    text->Close();
-    return false;
-  }
-  bool read = true;
+  const OpenedTextFile opened(*this, full_path);
+  if (opened.file() == nullptr) return false;
   try {
-    ini::LineReader reader(*text);
+    ini::LineReader reader(*opened.file());
     std::string_view line;
     while (reader.Next(&line) && visit(line)) {
     }
-    read = !reader.failed();
+    return !reader.failed();
   } catch (const std::exception&) {
-    read = false;
+    return false;
   }
-  text->Close();
-  return read;
 }
 
 // Only the first section of the name is read, as a direct read reads it; it
@@ -155,22 +142,20 @@ bool IniFileComponent::EditFileText(const char* full_path, Edit edit) {
   const bool edited = platform::EditProfileFile(full_path, [&](std::string& content) {
     text = !platform::profile::HasUtf16Bom(content);
     if (!text) return false;
-    ini::IniCache file;
+    ini::IniDocument file;
     file.LoadText(content);
     edit(file);
     content = file.ToText();
     return true;
   });
   if (!text) log_.Error(ini_text::kNotTextUnchanged, full_path);
-  if (!edited && text) ReportRefusedWrite(full_path);
+  if (!edited && text) ReportRefusedWrite(log_, registry_path_, full_path);
   return edited;
 }
 
 int32_t IniFileComponent::EnumKeys(const char* fileName, const char* sectionName,
                                    KeyValueRecord* records, int32_t count) {
-  if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
-    return EnumCachedKeys(sectionName, records, count);
-  }
+  if (session_.Holds(fileName)) return EnumCachedKeys(sectionName, records, count);
   return EnumDiskKeys(fileName, sectionName, records, count);
 }
 
@@ -188,7 +173,7 @@ int32_t IniFileComponent::EnumCachedKeys(const char* section, KeyValueRecord* re
                                          int32_t count) {
   if (section == nullptr) return 0;
   Listing<KeyValueRecord> listing(records, count);
-  cache_.ForEachLineOf(section, [&](std::string_view line) {
+  session_.document().ForEachLineOf(section, [&](std::string_view line) {
     return listing.Take(
         [&](KeyValueRecord* record) { ini::FillRecord(ini::EntryOfLine(line), record); });
   });
@@ -197,9 +182,7 @@ int32_t IniFileComponent::EnumCachedKeys(const char* section, KeyValueRecord* re
 
 int32_t IniFileComponent::EnumSections(const char* fileName, SectionNameRecord* records,
                                        int32_t count) {
-  if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
-    return EnumCachedSections(records, count);
-  }
+  if (session_.Holds(fileName)) return EnumCachedSections(records, count);
   return EnumDiskSections(fileName, records, count);
 }
 
@@ -208,7 +191,7 @@ int32_t IniFileComponent::EnumSections(const char* fileName, SectionNameRecord* 
 int32_t IniFileComponent::EnumCachedSections(SectionNameRecord* records, int32_t count) {
   Listing<SectionNameRecord> listing(records, count);
   bool more = true;
-  cache_.ForEachSectionName([&](std::string_view name) {
+  session_.document().ForEachSectionName([&](std::string_view name) {
     if (!more) return;
     more = listing.Take([&](SectionNameRecord* record) {
       if (name.size() < static_cast<size_t>(kSectionRecordName)) {
@@ -242,9 +225,9 @@ int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionNam
   char section[kSectionRecordName] = {};
   CopyString(file, kMaxPathBuffer, fileName != nullptr ? fileName : file_name_);
   CopyString(section, kSectionRecordName, sectionName != nullptr ? sectionName : section_name_);
-  if (cache_mode_ == 0 || loaded_ == 0 || !NamesSelectedFile(file)) return 0;
-  if (!PathExists(ID_INI_STORE, file, 0) || key == nullptr || !CacheChangeable()) return 0;
-  return ChangeCache([&] { return cache_.DeleteKey(section, key); });
+  if (!session_.Holds(file)) return 0;
+  if (!PathExists(ID_INI_STORE, file, 0) || key == nullptr || !session_.Changeable()) return 0;
+  return session_.Apply([&](ini::IniDocument& cache) { return cache.DeleteKey(section, key); });
 }
 
 // In cache mode with the file loaded the deletion waits for the flush;
@@ -252,9 +235,11 @@ int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionNam
 int32_t IniFileComponent::DeleteSection(const char* fileName, const char* sectionName,
                                         int32_t removeHeader) {
   if (!PathExists(ID_INI_STORE, fileName, 0) || IsBlank(sectionName)) return 0;
-  if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
-    if (!CacheChangeable()) return 0;
-    return ChangeCache([&] { return cache_.ClearSection(sectionName, removeHeader != 0); });
+  if (session_.Holds(fileName)) {
+    if (!session_.Changeable()) return 0;
+    return session_.Apply([&](ini::IniDocument& cache) {
+      return cache.ClearSection(sectionName, removeHeader != 0);
+    });
   }
   return DeleteDiskSection(fileName, sectionName, removeHeader);
 }
@@ -267,8 +252,9 @@ int32_t IniFileComponent::DeleteDiskSection(const char* name, const char* sectio
   char full_path[kMaxPathBuffer] = {};
   if (!HeaderText(section, header)) return 0;
   if (!ResolvePath(ID_INI_STORE, name, full_path, kMaxPathBuffer)) return 0;
-  return EditFileText(full_path,
-                      [&](ini::IniCache& file) { file.ClearSection(section, removeHeader != 0); })
+  return EditFileText(
+             full_path,
+             [&](ini::IniDocument& file) { file.ClearSection(section, removeHeader != 0); })
              ? 1
              : 0;
 }
@@ -311,14 +297,12 @@ int32_t IniFileComponent::CopyRecords(const char* srcFile, const char* srcSectio
     }
     entries.push_back(ini::LineEntry{records[i].key, records[i].value});
   }
-  const auto copy = [&](ini::IniCache& file) {
+  const auto copy = [&](ini::IniDocument& file) {
     file.ClearSection(dstSection, false);
     if (!entries.empty()) file.ReplaceSection(dstSection, entries);
   };
   if (!EditFileText(dst_path, copy)) return 0;
-  if (cache_mode_ != 0 && loaded_ != 0 && cache_.is_text() && NamesSelectedFile(dstFile)) {
-    copy(cache_);
-  }
+  if (session_.document().is_text() && session_.Holds(dstFile)) session_.Mirror(copy);
   return 1;
 }
 
@@ -338,29 +322,31 @@ int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSectio
   }
   // The source is read from disk, also when it is the loaded file.
   const int32_t n = EnumDiskKeys(srcFile, srcSection, nullptr, 0);
-  KeyValueRecord* records = AllocateRecords(n);
-  if (n > 0 && records == nullptr) return 0;
   int32_t result = 0;
-  try {
-    result = CopyRecords(srcFile, srcSection, dstFile, dst_path, dstSection, records, n);
-  } catch (const std::exception&) {
-    result = 0;  // no memory: nothing was written
+  {
+    const RecordBlock<KeyValueRecord> block(*this, n, ID_INI_STORE);
+    if (n > 0 && block.records() == nullptr) return 0;
+    try {
+      result = CopyRecords(srcFile, srcSection, dstFile, dst_path, dstSection, block.records(), n);
+    } catch (const std::exception&) {
+      result = 0;  // no memory: nothing was written
+    }
   }
-  if (records != nullptr) FreeMemory(records);
   // Without cache mode the destination stays selected, as the copy's
   // writes have always left it.
-  if (cache_mode_ == 0 && n > 0) SetFileSection(dstFile, dstSection);
+  if (!session_.on() && n > 0) SetFileSection(dstFile, dstSection);
   return result;
 }
 
 int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* dstSection) {
-  if (cache_mode_ == 0 || loaded_ == 0 || srcSection == nullptr || dstSection == nullptr) return 0;
+  if (!session_.Active() || srcSection == nullptr || dstSection == nullptr) return 0;
   if (!platform::profile::IsStorableSection(dstSection)) {
     log_.Error("%s", ini_text::kUnstorableEntry);
     return 0;
   }
-  if (!CacheChangeable()) return 0;
-  return ChangeCache([&] { return cache_.CopySection(srcSection, dstSection); });
+  if (!session_.Changeable()) return 0;
+  return session_.Apply(
+      [&](ini::IniDocument& cache) { return cache.CopySection(srcSection, dstSection); });
 }
 
 int32_t IniFileComponent::CompareSections(const char* file1, const char* section1,
@@ -372,8 +358,10 @@ int32_t IniFileComponent::CompareSections(const char* file1, const char* section
   const int32_t n = EnumKeys(file1, section1, nullptr, 0);
   if (EnumKeys(file2, section2, nullptr, 0) != n) return 0;
   if (n == 0) return 1;
-  KeyValueRecord* first = AllocateRecords(n);
-  KeyValueRecord* second = AllocateRecords(n);
+  const RecordBlock<KeyValueRecord> first_block(*this, n, ID_INI_STORE);
+  const RecordBlock<KeyValueRecord> second_block(*this, n, ID_INI_STORE);
+  KeyValueRecord* first = first_block.records();
+  KeyValueRecord* second = second_block.records();
   int32_t result = 0;
   if (first != nullptr && second != nullptr && EnumKeys(file1, section1, first, n) == n &&
       EnumKeys(file2, section2, second, n) == n) {
@@ -383,8 +371,6 @@ int32_t IniFileComponent::CompareSections(const char* file1, const char* section
       result = 0;
     }
   }
-  if (first != nullptr) FreeMemory(first);
-  if (second != nullptr) FreeMemory(second);
   return result;
 }
 

@@ -1,4 +1,4 @@
-#include "components/inifile/ini_cache.h"
+#include "components/inifile/ini_document.h"
 
 #include <string.h>
 
@@ -163,7 +163,7 @@ void KeyIndex::RemoveFirst(uint32_t i, std::vector<CachedLine>& lines, const Tex
   slots_[slot].entry = next == kNone ? kNone : next + 1;
 }
 
-void IniCache::Clear() {
+void IniDocument::Clear() {
   text_.Clear();
   bom_ = 0;
   is_text_ = true;
@@ -178,7 +178,7 @@ void IniCache::Clear() {
   journal_.shrink_to_fit();
 }
 
-bool IniCache::Load(ITextFile& file, size_t size_hint) {
+bool IniDocument::Load(ITextFile& file, size_t size_hint) {
   Clear();
   // Room for the whole file and the last (empty) read, so the store grows
   // once, and no more: each read asks for the room there is.
@@ -199,7 +199,7 @@ bool IniCache::Load(ITextFile& file, size_t size_hint) {
   return true;
 }
 
-void IniCache::LoadText(std::string_view text) {
+void IniDocument::LoadText(std::string_view text) {
   Clear();
   if (text.size() > kMaxStoreSize) throw std::length_error("profile file too large for the cache");
   text_.Append(text);
@@ -209,7 +209,7 @@ void IniCache::LoadText(std::string_view text) {
 // One pass over the bytes: every line is kept with its break; a header
 // starts a section, every other line belongs to the section before it (or
 // to the lines before the first header).
-void IniCache::Parse() {
+void IniDocument::Parse() {
   const std::string_view all = text_.View(0, text_.size());
   is_text_ = !platform::profile::HasUtf16Bom(all);
   bom_ = platform::profile::Utf8BomLength(all);
@@ -243,7 +243,7 @@ void IniCache::Parse() {
   }
 }
 
-CachedSection& IniCache::AddSection(std::string_view name, const CachedLine& header) {
+CachedSection& IniDocument::AddSection(std::string_view name, const CachedLine& header) {
   const uint32_t index = static_cast<uint32_t>(sections_.size());
   sections_.emplace_back();
   CachedSection& section = sections_.back();
@@ -252,18 +252,18 @@ CachedSection& IniCache::AddSection(std::string_view name, const CachedLine& hea
   return section;
 }
 
-CachedSection& IniCache::AppendSection(std::string_view name) {
+CachedSection& IniDocument::AppendSection(std::string_view name) {
   std::string header;
   header.append("[").append(name).append("]").append(line_break_);
   return AddSection(name, Store(header));
 }
 
-const CachedSection* IniCache::FindFirst(std::string_view name) const {
+const CachedSection* IniDocument::FindFirst(std::string_view name) const {
   const auto found = by_name_.find(Folded(TrimProfileSpace(name)));
   return found != by_name_.end() ? &sections_[found->second] : nullptr;
 }
 
-CachedSection* IniCache::FindFirst(std::string_view name) {
+CachedSection* IniDocument::FindFirst(std::string_view name) {
   if (last_section_ != kNoSection && name == last_name_) return &sections_[last_section_];
   const auto found = by_name_.find(Folded(TrimProfileSpace(name)));
   if (found == by_name_.end()) return nullptr;
@@ -272,21 +272,21 @@ CachedSection* IniCache::FindFirst(std::string_view name) {
   return &sections_[found->second];
 }
 
-std::string_view IniCache::TextOf(const CachedLine& line) const {
+std::string_view IniDocument::TextOf(const CachedLine& line) const {
   return WithoutBreak(RawOf(line));
 }
 
-std::string_view IniCache::NameOf(const CachedSection& section) const {
+std::string_view IniDocument::NameOf(const CachedSection& section) const {
   std::string_view name;
   platform::profile::ProfileHeaderName(TextOf(section.header), &name);
   return name;
 }
 
-bool IniCache::IsEntryLine(const CachedLine& line) const {
+bool IniDocument::IsEntryLine(const CachedLine& line) const {
   return !line.removed && ParseProfileLine(TextOf(line)).kind == ProfileLineKind::kEntry;
 }
 
-CachedLine IniCache::Store(std::string_view text) {
+CachedLine IniDocument::Store(std::string_view text) {
   if (text.size() > kMaxLineLength || text_.size() + text.size() > kMaxStoreSize) {
     throw std::length_error("profile file too large for the cache");
   }
@@ -296,14 +296,14 @@ CachedLine IniCache::Store(std::string_view text) {
   return line;
 }
 
-void IniCache::EnsureIndex(CachedSection& section) {
+void IniDocument::EnsureIndex(CachedSection& section) {
   if (!section.index.built()) section.index.Build(section.lines, text_);
 }
 
 // A new entry goes after the section's last entry, before the comments and
 // blank lines that follow it, as a direct write puts it. Lines after that
 // entry are in no key's chain, so they may move.
-void IniCache::InsertEntry(CachedSection& section, const std::string& line) {
+void IniDocument::InsertEntry(CachedSection& section, const std::string& line) {
   std::vector<CachedLine>& lines = section.lines;
   size_t at = lines.size();
   while (at > 0 && !IsEntryLine(lines[at - 1])) --at;
@@ -314,7 +314,7 @@ void IniCache::InsertEntry(CachedSection& section, const std::string& line) {
   section.index.Add(static_cast<uint32_t>(at), lines, text_);
 }
 
-bool IniCache::Lookup(std::string_view section, std::string_view key, std::string_view* value) {
+bool IniDocument::Lookup(std::string_view section, std::string_view key, std::string_view* value) {
   if (!is_text_) return false;
   CachedSection* found = FindFirst(section);
   if (found == nullptr) return false;
@@ -327,7 +327,7 @@ bool IniCache::Lookup(std::string_view section, std::string_view key, std::strin
   return true;
 }
 
-bool IniCache::Set(std::string_view section, std::string_view key, std::string_view value) {
+bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (!ApplySet(section, key, value)) return false;
   Change change{ChangeKind::kSet, std::string(section), std::string(key), std::string(value), {}};
   journal_.push_back(std::move(change));
@@ -337,8 +337,8 @@ bool IniCache::Set(std::string_view section, std::string_view key, std::string_v
 // The line of an existing entry keeps everything before its value (the
 // key's spelling and the spacing around '='); a line without '=' gets one
 // after its key. Trailing white space goes, as in a direct write.
-bool IniCache::ApplySet(std::string_view section_name, std::string_view key,
-                        std::string_view value) {
+bool IniDocument::ApplySet(std::string_view section_name, std::string_view key,
+                           std::string_view value) {
   const std::string_view name = TrimProfileSpace(section_name);
   key = TrimProfileSpace(key);
   std::string line;
@@ -370,14 +370,14 @@ bool IniCache::ApplySet(std::string_view section_name, std::string_view key,
   return true;
 }
 
-bool IniCache::DeleteKey(std::string_view section, std::string_view key) {
+bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
   if (!ApplyDeleteKey(section, key)) return false;
   journal_.push_back(
       Change{ChangeKind::kDeleteKey, std::string(section), std::string(key), {}, {}});
   return true;
 }
 
-bool IniCache::ApplyDeleteKey(std::string_view section, std::string_view key) {
+bool IniDocument::ApplyDeleteKey(std::string_view section, std::string_view key) {
   CachedSection* target = FindFirst(section);
   if (target == nullptr) return false;
   EnsureIndex(*target);
@@ -388,7 +388,7 @@ bool IniCache::ApplyDeleteKey(std::string_view section, std::string_view key) {
   return true;
 }
 
-bool IniCache::ClearSection(std::string_view section, bool remove_header) {
+bool IniDocument::ClearSection(std::string_view section, bool remove_header) {
   if (!ApplyClearSection(section, remove_header)) return false;
   journal_.push_back(Change{remove_header ? ChangeKind::kRemoveSection : ChangeKind::kClearSection,
                             std::string(section),
@@ -398,7 +398,7 @@ bool IniCache::ClearSection(std::string_view section, bool remove_header) {
   return true;
 }
 
-bool IniCache::ApplyClearSection(std::string_view section, bool remove_header) {
+bool IniDocument::ApplyClearSection(std::string_view section, bool remove_header) {
   const std::string_view name = TrimProfileSpace(section);
   const auto first = by_name_.find(Folded(name));
   if (first == by_name_.end()) return false;
@@ -418,7 +418,7 @@ bool IniCache::ApplyClearSection(std::string_view section, bool remove_header) {
   return true;
 }
 
-bool IniCache::CopySection(std::string_view src, std::string_view dst) {
+bool IniDocument::CopySection(std::string_view src, std::string_view dst) {
   const CachedSection* source = FindFirst(src);
   if (source == nullptr) return false;
   std::vector<std::string> lines;
@@ -431,7 +431,7 @@ bool IniCache::CopySection(std::string_view src, std::string_view dst) {
   return true;
 }
 
-void IniCache::ReplaceSection(std::string_view section, const std::vector<LineEntry>& entries) {
+void IniDocument::ReplaceSection(std::string_view section, const std::vector<LineEntry>& entries) {
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const LineEntry& entry : entries) {
@@ -444,8 +444,8 @@ void IniCache::ReplaceSection(std::string_view section, const std::vector<LineEn
       Change{ChangeKind::kReplaceSection, std::string(section), {}, {}, std::move(lines)});
 }
 
-void IniCache::ApplyReplaceSection(std::string_view section,
-                                   const std::vector<std::string>& lines) {
+void IniDocument::ApplyReplaceSection(std::string_view section,
+                                      const std::vector<std::string>& lines) {
   CachedSection* target = FindFirst(section);
   if (target == nullptr) target = &AppendSection(TrimProfileSpace(section));
   std::vector<CachedLine> copied;
@@ -455,7 +455,7 @@ void IniCache::ApplyReplaceSection(std::string_view section,
   target->index.Clear();
 }
 
-void IniCache::Replay(const IniCache& changes) {
+void IniDocument::Replay(const IniDocument& changes) {
   for (const Change& change : changes.journal_) {
     switch (change.kind) {
       case ChangeKind::kSet:
@@ -479,7 +479,7 @@ void IniCache::Replay(const IniCache& changes) {
 // the file's size: fresh memory of that size costs more to touch than the
 // write itself. A line without a break (the file's last, or a new line
 // after it) gets the file's break when another line follows it.
-bool IniCache::Serialize(const platform::ByteSink& write) const {
+bool IniDocument::Serialize(const platform::ByteSink& write) const {
   std::string chunk;
   chunk.reserve(kSerializeChunk + 64 * 1024);
   bool needs_break = false;
@@ -508,7 +508,7 @@ bool IniCache::Serialize(const platform::ByteSink& write) const {
   return chunk.empty() || write(chunk);
 }
 
-std::string IniCache::ToText() const {
+std::string IniDocument::ToText() const {
   std::string text;
   Serialize([&text](std::string_view piece) {
     text.append(piece);

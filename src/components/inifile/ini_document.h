@@ -1,6 +1,9 @@
-// IniCache: the INI store's in-memory copy of one profile file.
+// IniDocument: the editable in-memory copy of one profile file, with the
+// journal of its changes. The INI store's cache mode keeps the selected
+// file in one (cache_session.h); its section edits on disk load a file
+// into one of their own.
 //
-// The cache holds the file's bytes as they are, line by line, every line
+// The document holds the file's bytes as they are, line by line, every line
 // with its own line break (CR LF, CR, LF, or none at the end), blank lines,
 // comments, NUL bytes and a byte order mark included, and reads them by the
 // rules the direct reads use (platform/profile_text.h): a section is the
@@ -20,13 +23,13 @@
 // through an index built on first use, which gives exactly the line a pass
 // over the section in order would give.
 //
-// The cache also remembers its own changes so that they can be applied
+// The document also remembers its own changes (its change journal) so that they can be applied
 // once more on top of a file that another writer changed meanwhile
 // (Replay).
 //
 // Thread safety: none; one user at a time.
-#ifndef ORVAK_COMPONENTS_INIFILE_INI_CACHE_H_
-#define ORVAK_COMPONENTS_INIFILE_INI_CACHE_H_
+#ifndef ORVAK_COMPONENTS_INIFILE_INI_DOCUMENT_H_
+#define ORVAK_COMPONENTS_INIFILE_INI_DOCUMENT_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -99,19 +102,19 @@ struct CachedSection {
   KeyIndex index;        // of the first section of a name
 };
 
-class IniCache {
+class IniDocument {
  public:
-  IniCache() = default;
-  IniCache(const IniCache&) = delete;
-  IniCache& operator=(const IniCache&) = delete;
+  IniDocument() = default;
+  IniDocument(const IniDocument&) = delete;
+  IniDocument& operator=(const IniDocument&) = delete;
 
-  // Empties the cache and forgets its changes.
+  // Empties the document and forgets its changes.
   void Clear();
 
-  // Reads the open file's bytes into the (cleared) cache. size_hint: the
+  // Reads the open file's bytes into the (cleared) document. size_hint: the
   // file's size, so that the text store grows once. False when the file
   // cannot be read. Throws std::bad_alloc or std::length_error (a file over
-  // 4 GiB) when the file does not fit; the caller then clears the cache.
+  // 4 GiB) when the file does not fit; the caller then clears the document.
   bool Load(ITextFile& file, size_t size_hint);
   // The same for bytes at hand.
   void LoadText(std::string_view text);
@@ -148,7 +151,7 @@ class IniCache {
   // byte); false when the section, the key or its '=' is missing.
   bool Lookup(std::string_view section, std::string_view key, std::string_view* value);
 
-  // Operations that change the cache; each is remembered for Replay.
+  // Operations that change the document; each is remembered for Replay.
   // Sets key (storable, platform/profile_text.h) to value (as the line is
   // to hold it) in section, adding the section at the end and the entry
   // after the section's last entry when missing. False when the value was
@@ -168,8 +171,8 @@ class IniCache {
   void ReplaceSection(std::string_view section, const std::vector<LineEntry>& entries);
 
   // Applies the changes that changes made since its load on top of this
-  // cache, in the order they were made.
-  void Replay(const IniCache& changes);
+  // document, in the order they were made.
+  void Replay(const IniDocument& changes);
   bool HasChanges() const { return !journal_.empty(); }
 
   // Hands the file's bytes to write in pieces of about 256 KiB; false when
@@ -226,4 +229,4 @@ class IniCache {
 
 }  // namespace orvak::ini
 
-#endif  // ORVAK_COMPONENTS_INIFILE_INI_CACHE_H_
+#endif  // ORVAK_COMPONENTS_INIFILE_INI_DOCUMENT_H_
