@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source file includes across a layer edge that is not drawn:
-#   platform <- base <- module <- runtime <- components <- exports
+#   os <- platform <- base <- module <- runtime <- components <- exports
 # (the platform uses base's ASCII helpers, which include nothing; the
 # components do not reach past the runtime into the module layer); the
-# factory module uses base and platform only; hosts (tools/, examples/) use
-# the public headers and, of the platform, only the module loader and the
-# process's own facts (its executable, whether a stream is a terminal).
+# factory module uses base, platform and os only; hosts (tools/, examples/)
+# use the public headers and, of the OS layer, only the module loader and
+# the process's own facts (its executable, whether a stream is a terminal).
 # The build draws the same layers (orvak_layer_view); this check also sees
 # the edges a layer skips.
 #   scripts/check-layers.sh [source root]
@@ -15,23 +15,25 @@ cd "${1:-$(dirname "$0")/..}"
 # layer: the include folders it may use (besides its own).
 declare -A allowed=(
   [include/orvak]="orvak"
-  [src/platform]="platform base orvak"
-  [src/base]="base platform orvak"
-  [src/module]="module base platform orvak"
-  [src/runtime]="runtime module base platform orvak"
-  [src/components]="components runtime base platform orvak"
-  [src/exports]="exports components runtime module base platform orvak"
-  [factory]="factory base platform orvak"
-  [tools]="orvak platform"
-  [examples]="orvak platform"
+  [src/os]="os"
+  [src/platform]="platform os base orvak"
+  [src/base]="base platform os orvak"
+  [src/module]="module base platform os orvak"
+  [src/runtime]="runtime module base platform os orvak"
+  [src/components]="components runtime base platform os orvak"
+  [src/exports]="exports components runtime module base platform os orvak"
+  [factory]="factory base platform os orvak"
+  [tools]="orvak os platform"
+  [examples]="orvak os"
 )
 # layer:folder: the only headers of that folder it may use (all when not
 # listed). The ASCII helpers of base include nothing of this system, so the
 # platform may use them.
 declare -A only_headers=(
   [src/platform:base]="base/ascii.h"
-  [tools:platform]="platform/module_loader.h platform/process.h platform/write_refusal.h"
-  [examples:platform]="platform/module_loader.h platform/process.h"
+  [tools:os]="os/module_loader.h os/process.h"
+  [tools:platform]="platform/write_refusal.h"
+  [examples:os]="os/module_loader.h os/process.h"
 )
 status=0
 for layer in "${!allowed[@]}"; do
@@ -52,8 +54,9 @@ for layer in "${!allowed[@]}"; do
         esac
       fi
     done < <(sed -n -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+\/[^"]+)".*/\1/p' "$file" |
-             grep -E '^(platform|base|module|runtime|components|exports|factory|orvak)/' || true)
+             grep -E '^(os|platform|base|module|runtime|components|exports|factory|orvak)/' || true)
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cc' -o -name '*.c' \) -print0)
 done
+
 [[ $status -eq 0 ]] && echo "layers: every include follows a drawn edge"
 exit $status

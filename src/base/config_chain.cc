@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/bounded_string.h"
+#include "os/process.h"
 #include "platform/file_version.h"
 #include "platform/path_rules.h"
-#include "platform/process.h"
 #include "platform/profile_snapshot.h"
 
 namespace orvak {

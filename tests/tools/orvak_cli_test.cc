@@ -2,7 +2,7 @@
 // doctor on a working and on a broken installation, the root path setting.
 #include <filesystem>
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/module_paths.h"
 #include "tools/orvak_fixture.h"
 
@@ -146,14 +146,15 @@ TEST_F(OrvakTest, DoctorWarnsOfThePublicDefaultKeyAndOfAnIgnoredOne) {
     const RunResult result = Run({"--config", c.name, "doctor"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
     const bool warned_default =
-        result.out.find("WARNING: the INI store enciphers values with the build's default key, "
-                        "which is public: encrypted values are only obfuscated until [113] "
-                        "CipherKey is set in " +
-                        File(c.name)) != std::string::npos;
+        result.out.find(
+            "WARNING: the INI store enciphers values with the build's default key, "
+            "which is public: encrypted values are only obfuscated until [113] "
+            "CipherKey is set in " +
+            File(c.name)) != std::string::npos;
     EXPECT_EQ(warned_default, c.default_key) << result.out;
-    EXPECT_EQ(result.out.find("orvak ini set " + File(c.name) + " 113 CipherKey") !=
-                  std::string::npos,
-              c.default_key)
+    EXPECT_EQ(
+        result.out.find("orvak ini set " + File(c.name) + " 113 CipherKey") != std::string::npos,
+        c.default_key)
         << result.out;
     EXPECT_EQ(result.out.find("WARNING: " + File(c.name) +
                               " has 1 CipherKey entry under a second [113] header, which the "
@@ -162,8 +163,8 @@ TEST_F(OrvakTest, DoctorWarnsOfThePublicDefaultKeyAndOfAnIgnoredOne) {
         << result.out;
     const int warnings = (c.default_key ? 1 : 0) + (c.ignored_key ? 1 : 0);
     EXPECT_NE(result.out.find(warnings == 0 ? std::string("doctor: everything works")
-                                            : "doctor: no problems, " +
-                                                  std::to_string(warnings) + " warning(s) above"),
+                                            : "doctor: no problems, " + std::to_string(warnings) +
+                                                  " warning(s) above"),
               std::string::npos)
         << result.out;
   }

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "config_reader.h"
-#include "platform/module_loader.h"
-#include "platform/process.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 
 namespace orvak::cli {
 

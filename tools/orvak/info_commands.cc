@@ -12,7 +12,7 @@
 #include "commands.h"
 #include "config_reader.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "root_path.h"
 
 namespace orvak::cli {
@@ -154,8 +154,8 @@ void ReportSettings(Report& report, Host& host, ConfigReader& reader, const std:
   }
   const int ignored = CountIgnoredCipherKeys(config);
   if (ignored > 0) {
-    report.Warning(config + " has " + std::to_string(ignored) +
-                   " CipherKey entr" + (ignored == 1 ? "y" : "ies") +
+    report.Warning(config + " has " + std::to_string(ignored) + " CipherKey entr" +
+                   (ignored == 1 ? "y" : "ies") +
                    " under a second [113] header, which the store ignores: it reads the first "
                    "[113] section only; move the key there");
   }

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/path_names_posix.h"
 #include "platform/posix/replace_file_posix.h"
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

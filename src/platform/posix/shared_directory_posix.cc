@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform::shared {
 namespace {

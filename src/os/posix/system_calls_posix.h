@@ -6,8 +6,8 @@
 // place.
 //
 // Thread safety: the table is constant.
-#ifndef ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
+#ifndef ORVAK_OS_POSIX_SYSTEM_CALLS_POSIX_H_
+#define ORVAK_OS_POSIX_SYSTEM_CALLS_POSIX_H_
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 #include <type_traits>
 
-#include "platform/system_call_faults.h"
+#include "os/system_call_faults.h"
 
 namespace orvak::platform::sys {
 
@@ -84,4 +84,4 @@ int Close(int fd);
 
 }  // namespace orvak::platform::sys
 
-#endif  // ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
+#endif  // ORVAK_OS_POSIX_SYSTEM_CALLS_POSIX_H_
