@@ -7,7 +7,7 @@
 # use the public headers and, of the OS layer, only the module loader and
 # the process's own facts (its executable, whether a stream is a terminal).
 # The build draws the same layers (orvak_layer_view); this check also sees
-# the edges a layer skips.
+# the edges a layer skips, and where system headers may be included.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -57,6 +57,34 @@ for layer in "${!allowed[@]}"; do
              grep -E '^(os|platform|base|module|runtime|components|exports|factory|orvak)/' || true)
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cc' -o -name '*.c' \) -print0)
 done
+
+# System headers: a POSIX one only in the OS layer's Linux side; a Windows
+# one only in the Windows sides of the OS layer and of the platform, which
+# forwards to the system. The platform's Linux side builds on the OS layer.
+posix_headers='unistd|fcntl|dirent|dlfcn|pthread|link|poll|termios|spawn|pwd|grp|sys/[a-z_/]+'
+windows_headers='windows|winbase|winnt|winerror|winreg|shellapi|shlobj|bcrypt|io|direct'
+check_system_headers() {
+  local pattern=$1 kind=$2
+  shift 2
+  local -a allowed_dirs=("$@")
+  for dir in src factory tools examples include; do
+    [[ -d $dir ]] || continue
+    while IFS=: read -r file _ header; do
+      local ok=0
+      for allowed_dir in "${allowed_dirs[@]}"; do
+        [[ $file == "$allowed_dir"/* ]] && ok=1
+      done
+      if [[ $ok -eq 0 ]]; then
+        echo "$file includes $header: a $kind system header belongs in ${allowed_dirs[*]}"
+        status=1
+      fi
+    done < <(grep -rnoE --include='*.h' --include='*.cc' --include='*.c' \
+               "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($pattern)\.h>" "$dir" |
+             sed -E 's/:[[:space:]]*#[[:space:]]*include[[:space:]]*/:/' || true)
+  done
+}
+check_system_headers "$posix_headers" POSIX src/os/posix
+check_system_headers "$windows_headers" Windows src/os/win32 src/platform/win32
 
 [[ $status -eq 0 ]] && echo "layers: every include follows a drawn edge"
 exit $status

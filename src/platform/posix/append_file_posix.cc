@@ -1,7 +1,5 @@
 #include "platform/append_file.h"
 
-#include <fcntl.h>
-
 #include "os/posix/native_path_posix.h"
 #include "os/posix/retry_posix.h"
 #include "os/posix/system_calls_posix.h"

@@ -1,9 +1,7 @@
 #include "platform/directory_search.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <new>
 #include <string_view>

@@ -1,8 +1,6 @@
 #include "platform/file_attributes.h"
 
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "os/posix/native_path_posix.h"
 #include "os/posix/system_calls_posix.h"

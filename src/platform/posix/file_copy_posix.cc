@@ -1,9 +1,6 @@
 #include "platform/posix/file_copy_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <new>

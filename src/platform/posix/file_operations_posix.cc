@@ -1,10 +1,7 @@
 #include "platform/file_operations.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "os/posix/native_path_posix.h"
 #include "os/posix/system_calls_posix.h"

@@ -1,10 +1,7 @@
 #include "platform/file.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "os/posix/descriptor_posix.h"
 #include "os/posix/native_path_posix.h"

@@ -1,6 +1,5 @@
 #include "platform/file_version.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include "os/posix/native_path_posix.h"

@@ -1,8 +1,6 @@
 #include "platform/posix/profile_cache_posix.h"
 
-#include <fcntl.h>
 #include <stdint.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>

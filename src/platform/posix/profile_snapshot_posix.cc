@@ -1,8 +1,5 @@
 #include "platform/profile_snapshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
 

@@ -1,10 +1,7 @@
 #include "platform/posix/tree_operations_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,6 @@
 #include "platform/write_refusal.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <exception>
 #include <string>
