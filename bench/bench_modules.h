@@ -21,8 +21,8 @@
 #include "orvak/exports.h"
 #include "orvak/factory.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
-#include "platform/process.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 
 namespace orvak::bench {
 

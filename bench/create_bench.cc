@@ -24,7 +24,7 @@
 #include "orvak/component.h"
 #include "orvak/exports.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace {
 
@@ -114,10 +114,9 @@ void RegisterAll() {
   for (const char* scenario : kScenarios) {
     const bool other_alive = std::string(scenario) != "NoneAlive";
     for (uint32_t id : kIds) {
-      benchmark::RegisterBenchmark(CaseName(scenario, id).c_str(),
-                                   [id, other_alive](benchmark::State& state) {
-                                     Cycle(state, id, other_alive);
-                                   });
+      benchmark::RegisterBenchmark(
+          CaseName(scenario, id).c_str(),
+          [id, other_alive](benchmark::State& state) { Cycle(state, id, other_alive); });
     }
   }
 }
@@ -137,9 +136,10 @@ int main(int argc, char** argv) {
 
   const auto floor = reporter.Time("Floor");
   if (floor.real > 0.0 && floor.cpu > 0.0) {
-    printf("\nper cycle, beside the floor (new/delete of 128 KiB + one stat): %.2f us real, "
-           "%.2f us CPU\n",
-           floor.real / 1000.0, floor.cpu / 1000.0);
+    printf(
+        "\nper cycle, beside the floor (new/delete of 128 KiB + one stat): %.2f us real, "
+        "%.2f us CPU\n",
+        floor.real / 1000.0, floor.cpu / 1000.0);
     printf("%-26s %4s %9s %8s %9s %8s\n", "case", "id", "real us", "x floor", "CPU us", "x floor");
     for (const char* scenario : kScenarios) {
       for (uint32_t id : kIds) {

@@ -22,7 +22,7 @@
 #include "orvak/exports.h"
 #include "orvak/file_system.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "orvak/factory.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 #include "platform/path_rules.h"
-#include "platform/process.h"
 
 namespace {
 

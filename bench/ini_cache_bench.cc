@@ -30,8 +30,8 @@
 #include "orvak/factory.h"
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
-#include "platform/module_loader.h"
-#include "platform/process.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 
 namespace {
 

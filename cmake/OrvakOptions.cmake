@@ -84,7 +84,7 @@ function(orvak_add_module target output_name exports_stem)
     OUTPUT_NAME ${output_name}
     SUFFIX ${ORVAK_MODULE_SUFFIX})
   target_link_libraries(${target} PRIVATE orvak_flags orvak_platform)
-  orvak_layer_view(${target} platform)
+  orvak_layer_view(${target} platform os)
   # Attach touches only constant-initialised state and function-local
   # statics, so the entry's place among the module's objects does not matter.
   target_sources(${target} PRIVATE ${ORVAK_MODULE_ENTRY_SOURCE})

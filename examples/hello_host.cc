@@ -14,8 +14,8 @@
 
 #include "orvak/exports.h"
 #include "orvak/ini_store.h"
-#include "platform/module_loader.h"
-#include "platform/process.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "factory/memory_service.h"
 #include "factory/registry_service.h"
 #include "orvak/exports.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak::fact {
 namespace {

@@ -32,7 +32,7 @@
 
 #include "base/config_chain.h"
 #include "orvak/factory.h"
-#include "platform/recursive_lock.h"
+#include "os/recursive_lock.h"
 
 namespace orvak::fact {
 

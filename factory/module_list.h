@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak::fact {
 

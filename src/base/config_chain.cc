@@ -14,9 +14,9 @@
 
 #include "base/bounded_string.h"
 #include "base/config_names.h"
+#include "os/process.h"
 #include "platform/file_version.h"
 #include "platform/path_rules.h"
-#include "platform/process.h"
 #include "platform/profile_snapshot.h"
 
 namespace orvak {

@@ -9,7 +9,7 @@
 #include "orvak/component.h"
 #include "orvak/exports.h"
 #include "orvak/factory.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak {
 

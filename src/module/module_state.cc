@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "base/bounded_string.h"
-#include "platform/recursive_lock.h"
+#include "os/recursive_lock.h"
 
 namespace orvak {
 namespace {

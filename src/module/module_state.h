@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "base/limits.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak {
 

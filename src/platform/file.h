@@ -47,7 +47,7 @@ enum class FileKind {
 
 // CreateFileA with FILE_SHARE_READ, no security attributes,
 // FILE_ATTRIBUTE_NORMAL. A directory is never opened. kInvalidFile on
-// failure. Linux: the path is read as platform/posix/native_path_posix.h
+// failure. Linux: the path is read as os/posix/native_path_posix.h
 // says ('\' a separator unless the name exists with it; "." and ".." parts
 // folded by text); an existing file without any write permission bit
 // (read-only, see file_attributes.h) is not opened for writing, also by a

@@ -11,7 +11,7 @@
 #ifndef ORVAK_PLATFORM_MODULE_ENTRY_H_
 #define ORVAK_PLATFORM_MODULE_ENTRY_H_
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak {
 

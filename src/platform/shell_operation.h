@@ -16,7 +16,7 @@
 // Every source is checked before anything is done: a missing one fails and
 // nothing happens. A wildcard that matches nothing is no error.
 //
-// Linux: a name is read as platform/posix/native_path_posix.h says: one
+// Linux: a name is read as os/posix/native_path_posix.h says: one
 // that exists as written (with '?', '*' or '\') is that item; "." and ".."
 // parts fold by text, never through a link. A source whose last part is
 // "." or "..", or the root, is refused before anything is done (as rm

@@ -7,10 +7,10 @@
 #include "module/module_state.h"
 #include "orvak/exports.h"
 #include "orvak/ids.h"
+#include "os/module_loader.h"
+#include "os/recursive_lock.h"
 #include "platform/debug_output.h"
 #include "platform/file.h"
-#include "platform/module_loader.h"
-#include "platform/recursive_lock.h"
 #include "runtime/log_line.h"
 #include "runtime/orvak_ptr.h"
 

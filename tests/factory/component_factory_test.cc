@@ -10,7 +10,7 @@
 #include "factory/factory_test_util.h"
 #include "factory/test_module/test_module.h"
 #include "gtest/gtest.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/debug_capture.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"
@@ -61,8 +61,8 @@ TEST(ComponentFactoryTest, UnknownOrUncreatableComponentsGiveNull) {
   EXPECT_EQ(factory.CreateInstance(500, dir.File("missing.ini").c_str()), nullptr);
   // The load failure carries the system's reason after the component.
   const std::string text = capture.Text();
-  const std::string head = "OrvFact[Error]: cannot load " + dir.File("no_such_module.so") +
-                           " for component 500: ";
+  const std::string head =
+      "OrvFact[Error]: cannot load " + dir.File("no_such_module.so") + " for component 500: ";
   const size_t line = text.find(head);
   ASSERT_NE(line, std::string::npos) << text;
   EXPECT_NE(text[line + head.size()], '\n') << "no reason: " << text;

@@ -9,9 +9,9 @@
 
 #include "factory/component_factory.h"
 #include "gtest/gtest.h"
+#include "os/recursive_lock.h"
 #include "platform/file.h"
 #include "platform/path_rules.h"
-#include "platform/recursive_lock.h"
 #include "support/debug_capture.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include "orvak/ids.h"
 #include "orvak/ini_store.h"
 #include "orvak/text_file.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "platform/path_rules.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "gtest/gtest.h"
 #include "orvak/exports.h"
 #include "orvak/factory.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"
 

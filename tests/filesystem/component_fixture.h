@@ -16,7 +16,7 @@
 #include "orvak/exports.h"
 #include "orvak/file_system.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/factory_double.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"

@@ -19,7 +19,7 @@
 #include "orvak/exports.h"
 #include "orvak/file_system.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "platform/path_rules.h"
 #include "support/factory_double.h"
 #include "support/module_paths.h"

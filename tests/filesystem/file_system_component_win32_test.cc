@@ -13,7 +13,7 @@
 #include "filesystem/component_fixture.h"
 #include "filesystem/tree_fixture.h"
 #include "gtest/gtest.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak::testing {
 namespace {

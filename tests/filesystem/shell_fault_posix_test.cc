@@ -20,9 +20,9 @@
 
 #include "filesystem/tree_fixture.h"
 #include "gtest/gtest.h"
+#include "os/system_call_faults.h"
 #include "platform/file_operations.h"
 #include "platform/shell_operation.h"
-#include "platform/system_call_faults.h"
 #include "support/temp_dir.h"
 
 namespace orvak::testing {

@@ -10,7 +10,7 @@
 #include "orvak/exports.h"
 #include "orvak/factory.h"
 #include "orvak/ini_store.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 namespace orvak::testing {
 

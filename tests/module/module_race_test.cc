@@ -14,7 +14,7 @@
 #include "orvak/exports.h"
 #include "orvak/ids.h"
 #include "orvak/text_file.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/factory_double.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"
@@ -42,9 +42,7 @@ struct HostedModule {
     return reinterpret_cast<Function>(platform::FindSymbol(module, name));
   }
 
-  ITextFile* CreateTextFile() const {
-    return static_cast<ITextFile*>(create(ID_TEXT_FILE, 0));
-  }
+  ITextFile* CreateTextFile() const { return static_cast<ITextFile*>(create(ID_TEXT_FILE, 0)); }
 
   testing::FactoryDouble factory;
   platform::ModuleHandle module = nullptr;
@@ -88,8 +86,7 @@ TEST_F(ModuleRaceTest, AutoReleaseHandsComponentsOverToTheMassRelease) {
     threads.emplace_back([&, worker] {
       for (int round = 0; round < kRounds; ++round) {
         ITextFile* text_file = module.CreateTextFile();
-        if (text_file == nullptr ||
-            text_file->OpenWrite(file_of(worker, round).c_str(), 0) != 1 ||
+        if (text_file == nullptr || text_file->OpenWrite(file_of(worker, round).c_str(), 0) != 1 ||
             text_file->WriteLine("line") != 1) {
           failures.fetch_add(1);
           if (text_file != nullptr) text_file->Release(0);
@@ -115,7 +112,8 @@ TEST_F(ModuleRaceTest, AutoReleaseHandsComponentsOverToTheMassRelease) {
   // Every line reached its file: the handed-over components were closed.
   for (int worker = 0; worker < kWorkers; ++worker) {
     for (int round = 0; round < kRounds; ++round) {
-      ASSERT_EQ(testing::ReadFileText(file_of(worker, round)), "line\r\n") << worker << " " << round;
+      ASSERT_EQ(testing::ReadFileText(file_of(worker, round)), "line\r\n")
+          << worker << " " << round;
     }
   }
 }
@@ -126,8 +124,7 @@ TEST_F(ModuleRaceTest, AutoReleaseHandsComponentsOverToTheMassRelease) {
 // mix of two, and never reads a text while it is being rewritten.
 TEST_F(ModuleRaceTest, RegistryPathReadersGetAWholePath) {
   const HostedModule& module = Module();
-  const std::string paths[] = {std::string(200, 'a') + ".ini", std::string(120, 'b') + ".ini",
-                               ""};
+  const std::string paths[] = {std::string(200, 'a') + ".ini", std::string(120, 'b') + ".ini", ""};
   constexpr int kReadersPerWorker = 200;
   constexpr int kReadsPerComponent = 20;
   std::atomic<int> readers_left{kWorkers - 1};

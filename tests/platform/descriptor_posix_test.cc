@@ -1,6 +1,6 @@
 // The Linux descriptor helpers: whole transfers across short reads and
 // writes, and failures reported with their errno.
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>

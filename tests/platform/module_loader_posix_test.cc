@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "platform_test_child.h"
 #include "support/temp_dir.h"
 #include "test_module.h"

@@ -1,6 +1,6 @@
 // Loading the module built for these tests, finding it, its exports and its
 // entry.
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

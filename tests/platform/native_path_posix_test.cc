@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/native_path_posix.h"
 #include "support/temp_dir.h"
 
 namespace orvak::platform {

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "os/module_loader.h"
 #include "platform/debug_output.h"
-#include "platform/module_loader.h"
 #include "platform_test_child.h"
 
 namespace {

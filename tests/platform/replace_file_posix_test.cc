@@ -2,16 +2,16 @@
 // any moment leaves the old or the new whole file and no other name (also
 // where the file system has no unnamed temporary files), and a replaced
 // file keeps its group, extended attributes and ACL.
+#include <errno.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <string.h>
-#include <errno.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/posix/system_calls_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/profile.h"
 #include "platform/replace_file.h"
 #include "profile_test_support.h"
@@ -280,17 +280,45 @@ std::vector<OwnershipRow> OwnershipRows() {
   return {
       // Only a privileged writer can give the file away; a member of the
       // file's group keeps the group, so the group's next writer may write.
-      {"GroupMembersKeepTheGroup", 0, 0777, 0, u.daemon_group, 0664, {u.member, u.other_member},
-       u.other_member.uid, u.daemon_group},
-      {"PrivilegedWriterKeepsOwnerAndGroup", 0, 0755, 1, u.daemon_group, 0640, {u.root}, 1,
+      {"GroupMembersKeepTheGroup",
+       0,
+       0777,
+       0,
+       u.daemon_group,
+       0664,
+       {u.member, u.other_member},
+       u.other_member.uid,
+       u.daemon_group},
+      {"PrivilegedWriterKeepsOwnerAndGroup",
+       0,
+       0755,
+       1,
+       u.daemon_group,
+       0640,
+       {u.root},
+       1,
        u.daemon_group},
       // A set-group-ID directory gives new files its group; the replacement
       // keeps the file's.
-      {"SetGroupIdDirectoryDoesNotChangeTheGroup", u.daemon_group, 02775, 0, 0, 0644, {u.root}, 0,
+      {"SetGroupIdDirectoryDoesNotChangeTheGroup",
+       u.daemon_group,
+       02775,
+       0,
+       0,
+       0644,
+       {u.root},
+       0,
        0},
       // Neither owner nor group can be kept: the file becomes the writer's,
       // as any file it creates.
-      {"OutsiderMakesTheFileItsOwn", 0, 0777, 0, u.daemon_group, 0666, {u.outsider}, u.nobody,
+      {"OutsiderMakesTheFileItsOwn",
+       0,
+       0777,
+       0,
+       u.daemon_group,
+       0666,
+       {u.outsider},
+       u.nobody,
        u.nogroup},
   };
 }
@@ -339,8 +367,8 @@ std::string AccessAcl() {
   };
   constexpr uint32_t kVersion = 2;
   constexpr uint32_t kNoId = UINT32_MAX;
-  const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, 1},     {0x04, 4, kNoId},
-                           {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+  const Entry entries[] = {
+      {0x01, 6, kNoId}, {0x02, 4, 1}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
   std::string acl(reinterpret_cast<const char*>(&kVersion), sizeof(kVersion));
   acl.append(reinterpret_cast<const char*>(entries), sizeof(entries));
   return acl;

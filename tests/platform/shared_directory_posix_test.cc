@@ -19,12 +19,12 @@
 #include <thread>
 
 #include "gtest/gtest.h"
+#include "os/system_call_faults.h"
 #include "platform/append_file.h"
 #include "platform/file.h"
 #include "platform/posix/file_copy_posix.h"
 #include "platform/profile.h"
 #include "platform/replace_file.h"
-#include "platform/system_call_faults.h"
 #include "platform/write_refusal.h"
 #include "profile_test_support.h"
 #include "support/other_user.h"

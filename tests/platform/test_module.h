@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/module_paths.h"
 
 namespace orvak::testing {

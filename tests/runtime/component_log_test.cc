@@ -7,8 +7,8 @@
 
 #include "gtest/gtest.h"
 #include "orvak/ids.h"
+#include "os/recursive_lock.h"
 #include "platform/file.h"
-#include "platform/recursive_lock.h"
 #include "runtime/runtime_fixture.h"
 #include "support/temp_dir.h"
 

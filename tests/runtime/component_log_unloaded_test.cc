@@ -1,7 +1,7 @@
 // A process in which the factory module was never loaded.
 #include "gtest/gtest.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "runtime/component_log.h"
 #include "support/debug_capture.h"
 

@@ -1,6 +1,6 @@
 #include "support/c_module_loader.h"
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/module_paths.h"
 
 extern "C" void* TestLoadUtilModule(void) {

@@ -1,6 +1,6 @@
 #include "support/double_hosted_module.h"
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/module_paths.h"
 
 namespace orvak::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/factory_double/factory_double_api.h"
 
 namespace orvak::testing {

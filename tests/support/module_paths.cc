@@ -1,8 +1,8 @@
 #include "support/module_paths.h"
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 #include "platform/path_rules.h"
-#include "platform/process.h"
 
 namespace orvak::testing {
 

@@ -13,7 +13,7 @@
 #include "orvak/exports.h"
 #include "orvak/ids.h"
 #include "orvak/text_file.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/double_hosted_module.h"
 #include "support/module_paths.h"
 #include "support/temp_dir.h"

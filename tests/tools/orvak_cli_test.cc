@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "platform/path_rules.h"
 #include "support/module_paths.h"
 #include "tools/orvak_fixture.h"

@@ -1,6 +1,6 @@
 #include "tools/orvak_fixture.h"
 
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "support/module_paths.h"
 
 namespace orvak::testing {

@@ -13,7 +13,7 @@
 #include "commands.h"
 #include "orvak/file_system.h"
 #include "orvak/ids.h"
-#include "platform/process.h"
+#include "os/process.h"
 #include "progress.h"
 #include "reasons.h"
 #include "session.h"

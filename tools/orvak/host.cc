@@ -4,8 +4,8 @@
 
 #include "base/config_names.h"
 #include "config_reader.h"
-#include "platform/module_loader.h"
-#include "platform/process.h"
+#include "os/module_loader.h"
+#include "os/process.h"
 
 namespace orvak::cli {
 

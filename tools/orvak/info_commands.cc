@@ -13,7 +13,7 @@
 #include "commands.h"
 #include "config_reader.h"
 #include "orvak/ids.h"
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 #include "root_path.h"
 
 namespace orvak::cli {

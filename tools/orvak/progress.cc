@@ -6,7 +6,7 @@
 #include <exception>
 #include <thread>
 
-#include "platform/process.h"
+#include "os/process.h"
 
 namespace orvak::cli {
 

@@ -1,11 +1,9 @@
 #include "platform/append_file.h"
 
-#include <fcntl.h>
-
-#include "platform/posix/native_path_posix.h"
-#include "platform/posix/retry_posix.h"
+#include "os/posix/native_path_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/shared_directory_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 

@@ -1,14 +1,12 @@
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/debug_channel.h"
-#include "platform/posix/descriptor_posix.h"
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform::internal {
 

@@ -1,18 +1,16 @@
 #include "platform/directory_search.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <new>
 #include <string_view>
 
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/directory_listing_posix.h"
+#include "os/posix/native_path_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/file_attributes.h"
-#include "platform/posix/descriptor_posix.h"
-#include "platform/posix/directory_listing_posix.h"
-#include "platform/posix/native_path_posix.h"
-#include "platform/posix/system_calls_posix.h"
 #include "platform/wildcard_match.h"
 
 namespace orvak::platform {

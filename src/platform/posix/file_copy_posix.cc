@@ -1,20 +1,17 @@
 #include "platform/posix/file_copy_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/path_names_posix.h"
 #include "platform/posix/replace_file_posix.h"
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

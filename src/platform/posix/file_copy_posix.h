@@ -6,7 +6,7 @@
 #ifndef ORVAK_PLATFORM_POSIX_FILE_COPY_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_FILE_COPY_POSIX_H_
 
-#include <sys/stat.h>
+#include "os/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 

@@ -1,14 +1,11 @@
 #include "platform/file_operations.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "os/posix/native_path_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/file_copy_posix.h"
-#include "platform/posix/native_path_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

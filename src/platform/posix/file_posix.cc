@@ -1,18 +1,15 @@
 #include "platform/file.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/posix/descriptor_posix.h"
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/native_path_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
+#include "os/static_tls.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/retry_posix.h"
 #include "platform/posix/shared_directory_posix.h"
-#include "platform/posix/system_calls_posix.h"
-#include "platform/static_tls.h"
 
 namespace orvak::platform {
 namespace {

@@ -1,11 +1,10 @@
 #include "platform/file_version.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
+#include "os/posix/native_path_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/file_version_posix.h"
-#include "platform/posix/native_path_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

@@ -2,8 +2,7 @@
 #ifndef ORVAK_PLATFORM_POSIX_FILE_VERSION_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_FILE_VERSION_POSIX_H_
 
-#include <sys/stat.h>
-
+#include "os/posix/system_calls_posix.h"
 #include "platform/file_version.h"
 
 namespace orvak::platform {

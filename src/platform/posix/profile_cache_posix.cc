@@ -1,8 +1,6 @@
 #include "platform/posix/profile_cache_posix.h"
 
-#include <fcntl.h>
 #include <stdint.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
@@ -10,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/huge_pages_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/file_version.h"
-#include "platform/posix/descriptor_posix.h"
 #include "platform/posix/file_version_posix.h"
-#include "platform/posix/huge_pages_posix.h"
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform::profile {
 namespace {

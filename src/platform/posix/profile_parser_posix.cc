@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/ascii.h"
-#include "platform/posix/huge_pages_posix.h"
+#include "os/posix/huge_pages_posix.h"
 
 namespace orvak::platform::profile {
 namespace {
@@ -83,7 +83,6 @@ uint32_t FoldedHash(std::string_view name) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-
 // The line breaks of a scan that only moves forward: the next CR and the
 // next LF are each searched for once, so the scan reads the text once
 // whatever its line ends (a file of CR alone or of LF alone included).
@@ -151,7 +150,8 @@ class FoldedIndex {
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (slot.reference == kNone) return kNone;
-      if (slot.hash == hash && AsciiEqualIgnoringCase(name_of(slot.reference), name)) return slot.reference;
+      if (slot.hash == hash && AsciiEqualIgnoringCase(name_of(slot.reference), name))
+        return slot.reference;
     }
   }
 

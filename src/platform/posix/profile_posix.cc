@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/native_path_posix.h"
 #include "platform/posix/profile_cache_posix.h"
 #include "platform/posix/profile_file_posix.h"
 #include "platform/posix/profile_parser_posix.h"

@@ -1,16 +1,13 @@
 #include "platform/profile_snapshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
 
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/native_path_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/file_version_posix.h"
-#include "platform/posix/native_path_posix.h"
 #include "platform/posix/profile_parser_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

@@ -1,13 +1,9 @@
 #include "platform/replace_file.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/directory_listing_posix.h"
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/directory_listing_posix.h"
+#include "os/posix/native_path_posix.h"
+#include "os/posix/random_part_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/random_part_posix.h"
 #include "platform/posix/replace_file_posix.h"
-#include "platform/posix/retry_posix.h"
 #include "platform/posix/shared_directory_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace replace {

@@ -7,13 +7,12 @@
 #ifndef ORVAK_PLATFORM_POSIX_REPLACE_FILE_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_REPLACE_FILE_POSIX_H_
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/replace_file.h"
 
 namespace orvak::platform::replace {

@@ -1,11 +1,9 @@
 #include "platform/posix/shared_directory_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform::shared {
 namespace {

@@ -10,9 +10,9 @@
 #ifndef ORVAK_PLATFORM_POSIX_SHARED_DIRECTORY_POSIX_H_
 #define ORVAK_PLATFORM_POSIX_SHARED_DIRECTORY_POSIX_H_
 
-#include <sys/stat.h>
-
 #include <string>
+
+#include "os/posix/system_calls_posix.h"
 
 namespace orvak::platform::shared {
 

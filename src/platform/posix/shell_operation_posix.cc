@@ -4,16 +4,14 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "os/posix/native_path_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/directory_search.h"
-#include "platform/posix/native_path_posix.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/system_calls_posix.h"
 #include "platform/posix/trash_posix.h"
 #include "platform/posix/tree_operations_posix.h"
 #include "platform/wildcard_match.h"

@@ -1,23 +1,20 @@
 #include "platform/posix/trash_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/random_part_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/random_part_posix.h"
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

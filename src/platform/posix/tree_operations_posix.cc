@@ -1,19 +1,16 @@
 #include "platform/posix/tree_operations_posix.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/posix/descriptor_posix.h"
-#include "platform/posix/directory_listing_posix.h"
+#include "os/posix/descriptor_posix.h"
+#include "os/posix/directory_listing_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/file_copy_posix.h"
 #include "platform/posix/path_names_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

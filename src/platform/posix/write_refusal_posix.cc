@@ -1,16 +1,14 @@
 #include "platform/write_refusal.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <exception>
 #include <string>
 
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/native_path_posix.h"
+#include "os/posix/system_calls_posix.h"
 #include "platform/posix/replace_file_posix.h"
 #include "platform/posix/shared_directory_posix.h"
-#include "platform/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

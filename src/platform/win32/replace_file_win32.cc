@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/system_call_faults.h"
+#include "os/system_call_faults.h"
 
 namespace orvak::platform {
 namespace {

@@ -3,9 +3,9 @@
 // own copy of the platform code.
 #include <stdint.h>
 
+#include "os/module_loader.h"
+#include "os/recursive_lock.h"
 #include "platform/module_entry.h"
-#include "platform/module_loader.h"
-#include "platform/recursive_lock.h"
 #include "platform_export.h"
 
 namespace {

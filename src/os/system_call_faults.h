@@ -5,8 +5,8 @@
 // fail, with the error it chooses, and see what the operation leaves.
 //
 // Thread safety: the fault counters are per thread.
-#ifndef ORVAK_PLATFORM_SYSTEM_CALL_FAULTS_H_
-#define ORVAK_PLATFORM_SYSTEM_CALL_FAULTS_H_
+#ifndef ORVAK_OS_SYSTEM_CALL_FAULTS_H_
+#define ORVAK_OS_SYSTEM_CALL_FAULTS_H_
 
 #include <stdint.h>
 
@@ -49,4 +49,4 @@ int RefusalOf(const char* name);
 
 }  // namespace orvak::platform::sys
 
-#endif  // ORVAK_PLATFORM_SYSTEM_CALL_FAULTS_H_
+#endif  // ORVAK_OS_SYSTEM_CALL_FAULTS_H_

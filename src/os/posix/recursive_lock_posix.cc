@@ -1,4 +1,4 @@
-#include "platform/recursive_lock.h"
+#include "os/recursive_lock.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/directory_listing_posix.h"
+#include "os/posix/directory_listing_posix.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -7,8 +7,8 @@
 
 #include <new>
 
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 

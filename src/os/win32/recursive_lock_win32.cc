@@ -1,4 +1,4 @@
-#include "platform/recursive_lock.h"
+#include "os/recursive_lock.h"
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
 // Path names at the Linux system boundary.
-#ifndef ORVAK_PLATFORM_POSIX_NATIVE_PATH_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_NATIVE_PATH_POSIX_H_
+#ifndef ORVAK_OS_POSIX_NATIVE_PATH_POSIX_H_
+#define ORVAK_OS_POSIX_NATIVE_PATH_POSIX_H_
 
 #include <limits.h>
 
@@ -54,4 +54,4 @@ bool EndsInDotPart(const char* path);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_POSIX_NATIVE_PATH_POSIX_H_
+#endif  // ORVAK_OS_POSIX_NATIVE_PATH_POSIX_H_

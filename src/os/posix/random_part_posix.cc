@@ -1,4 +1,4 @@
-#include "platform/posix/random_part_posix.h"
+#include "os/posix/random_part_posix.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/descriptor_posix.h"
+#include "os/posix/descriptor_posix.h"
 
 #include <errno.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/posix/retry_posix.h"
-#include "platform/posix/system_calls_posix.h"
+#include "os/posix/retry_posix.h"
+#include "os/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 

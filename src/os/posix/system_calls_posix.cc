@@ -1,4 +1,4 @@
-#include "platform/posix/system_calls_posix.h"
+#include "os/posix/system_calls_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>

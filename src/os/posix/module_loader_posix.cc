@@ -1,4 +1,4 @@
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/native_path_posix.h"
 
 namespace orvak::platform {
 

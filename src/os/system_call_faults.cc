@@ -1,10 +1,9 @@
-#include "platform/system_call_faults.h"
+#include "os/system_call_faults.h"
 
 #include <errno.h>
 #include <string.h>
 
-#include "platform/replace_file.h"
-#include "platform/static_tls.h"
+#include "os/static_tls.h"
 
 namespace orvak::platform {
 namespace sys {
@@ -62,11 +61,4 @@ int RefusalOf(const char* name) {
 }
 
 }  // namespace sys
-
-void FailReplaceSystemCall(int32_t n) { sys::FailSystemCall(n, EIO); }
-
-int32_t ReplaceSystemCallsMade() { return sys::SystemCallsMade(); }
-
-const char* FailedReplaceSystemCall() { return sys::FailedSystemCall(); }
-
 }  // namespace orvak::platform

@@ -1,9 +1,9 @@
-#include "platform/posix/native_path_posix.h"
+#include "os/posix/native_path_posix.h"
 
 #include <string.h>
 #include <sys/stat.h>
 
-#include "platform/posix/system_calls_posix.h"
+#include "os/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 namespace {

@@ -5,8 +5,8 @@
 // Path names may use '\' as a separator on Linux; it becomes '/' here.
 //
 // Thread safety: every function may be called from any thread.
-#ifndef ORVAK_PLATFORM_MODULE_LOADER_H_
-#define ORVAK_PLATFORM_MODULE_LOADER_H_
+#ifndef ORVAK_OS_MODULE_LOADER_H_
+#define ORVAK_OS_MODULE_LOADER_H_
 
 namespace orvak::platform {
 
@@ -46,4 +46,4 @@ ModuleHandle OwnModuleHandle();
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_MODULE_LOADER_H_
+#endif  // ORVAK_OS_MODULE_LOADER_H_

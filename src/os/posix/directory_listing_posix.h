@@ -1,8 +1,8 @@
 // Reading the names of an open directory on Linux, through the system-call
 // table (getdents64), for the directory search, the tree operations and
 // the trash.
-#ifndef ORVAK_PLATFORM_POSIX_DIRECTORY_LISTING_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_DIRECTORY_LISTING_POSIX_H_
+#ifndef ORVAK_OS_POSIX_DIRECTORY_LISTING_POSIX_H_
+#define ORVAK_OS_POSIX_DIRECTORY_LISTING_POSIX_H_
 
 #include <memory>
 #include <string>
@@ -39,4 +39,4 @@ int ListNames(int fd, std::vector<std::string>* names);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_POSIX_DIRECTORY_LISTING_POSIX_H_
+#endif  // ORVAK_OS_POSIX_DIRECTORY_LISTING_POSIX_H_

@@ -1,4 +1,4 @@
-#include "platform/posix/huge_pages_posix.h"
+#include "os/posix/huge_pages_posix.h"
 
 #include <stdint.h>
 #include <sys/mman.h>

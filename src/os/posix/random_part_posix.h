@@ -1,7 +1,7 @@
 // Names no other writer is likely to draw: the trash's entries and the
 // temporary files of a writer whose usual name another user holds.
-#ifndef ORVAK_PLATFORM_POSIX_RANDOM_PART_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_RANDOM_PART_POSIX_H_
+#ifndef ORVAK_OS_POSIX_RANDOM_PART_POSIX_H_
+#define ORVAK_OS_POSIX_RANDOM_PART_POSIX_H_
 
 #include <stdint.h>
 
@@ -13,4 +13,4 @@ uint64_t RandomPart(uint64_t n);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_POSIX_RANDOM_PART_POSIX_H_
+#endif  // ORVAK_OS_POSIX_RANDOM_PART_POSIX_H_

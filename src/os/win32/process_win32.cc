@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "os/process.h"
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
 // The host process.
-#ifndef ORVAK_PLATFORM_PROCESS_H_
-#define ORVAK_PLATFORM_PROCESS_H_
+#ifndef ORVAK_OS_PROCESS_H_
+#define ORVAK_OS_PROCESS_H_
 
 #include <stdint.h>
 
@@ -22,4 +22,4 @@ bool IsTerminal(StandardStream stream);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_PROCESS_H_
+#endif  // ORVAK_OS_PROCESS_H_

@@ -1,6 +1,6 @@
 // System calls interrupted by a signal are repeated.
-#ifndef ORVAK_PLATFORM_POSIX_RETRY_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_RETRY_POSIX_H_
+#ifndef ORVAK_OS_POSIX_RETRY_POSIX_H_
+#define ORVAK_OS_POSIX_RETRY_POSIX_H_
 
 #include <errno.h>
 
@@ -19,4 +19,4 @@ auto RetryOnInterrupt(Call call) {
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_POSIX_RETRY_POSIX_H_
+#endif  // ORVAK_OS_POSIX_RETRY_POSIX_H_

@@ -1,7 +1,7 @@
 // Descriptor helpers that every Linux file of the platform seam uses: an
 // owned descriptor, and reads and writes that repeat until done.
-#ifndef ORVAK_PLATFORM_POSIX_DESCRIPTOR_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_DESCRIPTOR_POSIX_H_
+#ifndef ORVAK_OS_POSIX_DESCRIPTOR_POSIX_H_
+#define ORVAK_OS_POSIX_DESCRIPTOR_POSIX_H_
 
 #include <sys/types.h>
 
@@ -53,4 +53,4 @@ int ReadToEnd(int fd, off_t size_hint, std::string* text);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_POSIX_DESCRIPTOR_POSIX_H_
+#endif  // ORVAK_OS_POSIX_DESCRIPTOR_POSIX_H_

@@ -1,21 +1,29 @@
 // Every system call of the Linux platform seam's file code, made through
 // one table, as SQLite's OS layer makes its calls, so that a test can make
 // any one of them fail with the error it chooses (FailSystemCall,
-// platform/system_call_faults.h) and show what each failure leaves: the
+// os/system_call_faults.h) and show what each failure leaves: the
 // old file whole, an item where it was, in the trash or whole at its new
 // place.
 //
+// The platform's Linux side includes no system header of its own: it takes
+// the POSIX types, flags and modes it passes to these calls (struct stat,
+// O_, AT_, LOCK_ and access modes) from here, and makes its file calls
+// through the table.
+//
 // Thread safety: the table is constant.
-#ifndef ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
+#ifndef ORVAK_OS_POSIX_SYSTEM_CALLS_POSIX_H_
+#define ORVAK_OS_POSIX_SYSTEM_CALLS_POSIX_H_
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <type_traits>
 
-#include "platform/system_call_faults.h"
+#include "os/system_call_faults.h"
 
 namespace orvak::platform::sys {
 
@@ -84,4 +92,4 @@ int Close(int fd);
 
 }  // namespace orvak::platform::sys
 
-#endif  // ORVAK_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
+#endif  // ORVAK_OS_POSIX_SYSTEM_CALLS_POSIX_H_

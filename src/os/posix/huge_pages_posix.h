@@ -7,8 +7,8 @@
 // them 2 MiB at a time instead.
 //
 // Thread safety: may be called from any thread.
-#ifndef ORVAK_PLATFORM_POSIX_HUGE_PAGES_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_HUGE_PAGES_POSIX_H_
+#ifndef ORVAK_OS_POSIX_HUGE_PAGES_POSIX_H_
+#define ORVAK_OS_POSIX_HUGE_PAGES_POSIX_H_
 
 #include <stddef.h>
 
@@ -21,4 +21,4 @@ void PreferHugePages(void* data, size_t size);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_POSIX_HUGE_PAGES_POSIX_H_
+#endif  // ORVAK_OS_POSIX_HUGE_PAGES_POSIX_H_

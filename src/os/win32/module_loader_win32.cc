@@ -1,4 +1,4 @@
-#include "platform/module_loader.h"
+#include "os/module_loader.h"
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN

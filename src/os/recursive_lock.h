@@ -4,8 +4,8 @@
 // object can be handed to another module (the shared log lock), which enters
 // it with EnterNativeLock / LeaveNativeLock; both modules are built from this
 // same code, so they agree on what the pointer is.
-#ifndef ORVAK_PLATFORM_RECURSIVE_LOCK_H_
-#define ORVAK_PLATFORM_RECURSIVE_LOCK_H_
+#ifndef ORVAK_OS_RECURSIVE_LOCK_H_
+#define ORVAK_OS_RECURSIVE_LOCK_H_
 
 namespace orvak::platform {
 
@@ -54,4 +54,4 @@ class NativeLockGuard {
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_PLATFORM_RECURSIVE_LOCK_H_
+#endif  // ORVAK_OS_RECURSIVE_LOCK_H_

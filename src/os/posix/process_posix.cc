@@ -1,10 +1,10 @@
-#include "platform/process.h"
+#include "os/process.h"
 
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/posix/system_calls_posix.h"
+#include "os/posix/system_calls_posix.h"
 
 namespace orvak::platform {
 

@@ -6,8 +6,8 @@
 // records of an unloaded module's blocks and crashes at exit. The
 // initial-exec model places the few bytes of state in the static block that
 // the C library reserves for modules loaded later, which is also faster.
-#ifndef ORVAK_PLATFORM_STATIC_TLS_H_
-#define ORVAK_PLATFORM_STATIC_TLS_H_
+#ifndef ORVAK_OS_STATIC_TLS_H_
+#define ORVAK_OS_STATIC_TLS_H_
 
 #if defined(__ELF__)
 #define ORVAK_STATIC_TLS __attribute__((tls_model("initial-exec")))
@@ -15,4 +15,4 @@
 #define ORVAK_STATIC_TLS
 #endif
 
-#endif  // ORVAK_PLATFORM_STATIC_TLS_H_
+#endif  // ORVAK_OS_STATIC_TLS_H_
