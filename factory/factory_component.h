@@ -21,6 +21,9 @@ class FactoryComponent : public Interface {
     auto_release_.store(value, std::memory_order_relaxed);
   }
 
+ protected:
+  ~FactoryComponent() = default;
+
  private:
   // Atomic because the one component factory is shared by every thread.
   std::atomic<int32_t> auto_release_{0};
@@ -33,6 +36,9 @@ template <typename Derived, typename Interface, uint32_t kId>
 class ServiceComponent : public FactoryComponent<Interface, kId> {
  public:
   void Release(int32_t /*flag*/) override { delete static_cast<Derived*>(this); }
+
+ protected:
+  ~ServiceComponent() = default;
 };
 
 }  // namespace orvak::fact
