@@ -77,8 +77,9 @@ int32_t FileSystemComponent::MovePath(const char* existing, const char* target) 
 int32_t FileSystemComponent::CopyFileTo(const char* source, const char* target) {
   if (source == nullptr || target == nullptr) return 0;
   char directory[kMaxPathBuffer] = {};
-  GetDirectoryPart(ID_FILE_SYSTEM, target, directory, kMaxPathBuffer);
-  CreateDirectoryTree(directory);  // the copy decides the result
+  if (GetDirectoryPart(ID_FILE_SYSTEM, target, directory, kMaxPathBuffer)) {
+    CreateDirectoryTree(directory);  // the copy decides the result
+  }
   return platform::CopyFileOver(source, target) ? 1 : 0;
 }
 

@@ -46,10 +46,15 @@ int32_t IniFileComponent::SetFileSection(const char* fileName, const char* secti
     return 0;
   }
   if (cache_mode_ != 0) SelectCachedFile(fileName, full_path);
+  SelectResolved(full_path, sectionName);
+  return 1;
+}
+
+void IniFileComponent::SelectResolved(const char (&full_path)[kMaxPathBuffer],
+                                      const char* sectionName) {
   memcpy(file_name_, full_path, sizeof(file_name_));
   CopyString(section_name_, kSectionBuffer, sectionName);
   log_.Trace(ini_text::kSelected, file_name_, section_name_);
-  return 1;
 }
 
 int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t defaultValue) {

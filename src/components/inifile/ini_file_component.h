@@ -40,7 +40,7 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
  public:
   IniFileComponent();
 
-  int32_t SetFileSection(const char* fileName, const char* sectionName) override;
+  [[nodiscard]] int32_t SetFileSection(const char* fileName, const char* sectionName) override;
   void SetEncrypt(int32_t on) override { encrypt_mode_ = on; }
   void SetCacheMode(int32_t on) override { cache_mode_ = on; }
   int32_t GetCacheMode() override { return cache_mode_; }
@@ -66,19 +66,22 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   void OnFinalRelease() override {}
 
  private:
+  // Makes full_path (already resolved) and sectionName the selection,
+  // without the cache-mode part of SetFileSection; it cannot fail.
+  void SelectResolved(const char (&full_path)[kMaxPathBuffer], const char* sectionName);
   // The shared read and write: 1 when found / stored.
-  int32_t ReadValue(const char* key, char* buffer, int32_t capacity);
-  int32_t WriteValue(const char* key, const char* value);
+  [[nodiscard]] int32_t ReadValue(const char* key, char* buffer, int32_t capacity);
+  [[nodiscard]] int32_t WriteValue(const char* key, const char* value);
   // The key as it is stored (its digest with encryption on) into out
   // (capacity bytes); 0 when it cannot be had.
-  int32_t StoredKey(const char* key, char* out, int32_t capacity);
+  [[nodiscard]] int32_t StoredKey(const char* key, char* out, int32_t capacity);
   // ReadValue's lookup of the stored text; 0 when not found.
-  int32_t LookUpStored(const char* key_text, char* stored, int32_t capacity);
+  [[nodiscard]] int32_t LookUpStored(const char* key_text, char* stored, int32_t capacity);
   // WriteValue's store of the texts; 1 when stored.
-  int32_t StoreText(const char* key_text, const char* value_text);
+  [[nodiscard]] int32_t StoreText(const char* key_text, const char* value_text);
   // False, with an Error line, when encryption is on but the configured
   // key is unusable. The key is read at the first call with encryption on.
-  bool CipherKeyUsable();
+  [[nodiscard]] bool CipherKeyUsable();
   // Reads the key under the registry path the store was created under;
   // an unusable one is reported with an Error line, once.
   void LoadKey();
@@ -89,8 +92,8 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
 
   // Key hashing and value encryption (ini_file_crypto.cc). Each delivers
   // its text into out only when the whole text fits capacity.
-  int32_t HashString(const char* text, char* out, int32_t capacity);
-  int32_t CryptString(const char* plain_text, char* out, int32_t capacity);
+  [[nodiscard]] int32_t HashString(const char* text, char* out, int32_t capacity);
+  [[nodiscard]] int32_t CryptString(const char* plain_text, char* out, int32_t capacity);
   int32_t DecryptString(const char* hex_text, char* out, int32_t capacity);
 
   // Cache mode (ini_file_cache.cc).
@@ -99,14 +102,14 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   void SelectCachedFile(const char* name, const char* full_path);
   void LoadCache(const char* full_path);
   void ClearCache();
-  int32_t FlushCache();
+  [[nodiscard]] int32_t FlushCache();
   // The flush's new file content, made under the writers' lock.
-  bool ProduceFlushedFile(const platform::ByteSink& write);
+  [[nodiscard]] bool ProduceFlushedFile(const platform::ByteSink& write);
   // One change of the cache, which change() makes and reports: 1 when made
   // (the cache then differs from the file), 0 when there was nothing to
   // change or no memory for it.
   template <typename Change>
-  int32_t ChangeCache(Change change) {
+  [[nodiscard]] int32_t ChangeCache(Change change) {
     try {
       if (!change()) return 0;
     } catch (const std::exception&) {
@@ -117,14 +120,14 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   }
   // True when the cache may change: a file is loaded and holds text;
   // otherwise false with an Error line.
-  bool CacheChangeable();
-  int32_t CacheLookup(const char* key, char* out, int32_t capacity);
-  int32_t CacheUpdate(const char* key, const char* value_text);
+  [[nodiscard]] bool CacheChangeable();
+  [[nodiscard]] int32_t CacheLookup(const char* key, char* out, int32_t capacity);
+  [[nodiscard]] int32_t CacheUpdate(const char* key, const char* value_text);
   // Reads the file at full_path through the text file component into
   // cache; false when it cannot be read. Throws when it does not fit.
-  bool ReadIntoCache(const char* full_path, ini::IniCache& cache);
+  [[nodiscard]] bool ReadIntoCache(const char* full_path, ini::IniCache& cache);
   // name, as the caller passed it, names the selected file.
-  bool NamesSelectedFile(const char* name);
+  [[nodiscard]] bool NamesSelectedFile(const char* name);
 
   // Section operations on disk (ini_file_sections.cc).
   // Calls visit with every line of the file name names (without its line
@@ -139,13 +142,14 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
   // replaces the file with the result, atomically and under the writers'
   // lock; false when it cannot be read or written, or holds no text.
   template <class Edit>
-  bool EditFileText(const char* full_path, Edit edit);
+  [[nodiscard]] bool EditFileText(const char* full_path, Edit edit);
   int32_t EnumDiskKeys(const char* fileName, const char* sectionName, KeyValueRecord* records,
                        int32_t count);
   int32_t EnumCachedKeys(const char* section, KeyValueRecord* records, int32_t count);
   int32_t EnumCachedSections(SectionNameRecord* records, int32_t count);
   int32_t EnumDiskSections(const char* name, SectionNameRecord* records, int32_t count);
-  int32_t DeleteDiskSection(const char* name, const char* section, int32_t removeHeader);
+  [[nodiscard]] int32_t DeleteDiskSection(const char* name, const char* section,
+                                          int32_t removeHeader);
   // What a record of a section's line holds.
   enum class RecordKind { kNoEntry, kEntry, kCut };
   // Fills n records of section of file from disk, noting the kind of each;
@@ -158,7 +162,7 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
                       int32_t n);
   // n zero-filled records from the memory service; null when n <= 0 or
   // they cannot be had.
-  KeyValueRecord* AllocateRecords(int32_t n);
+  [[nodiscard]] KeyValueRecord* AllocateRecords(int32_t n);
 
   ComponentLog log_;
   int32_t cache_mode_ = 0;

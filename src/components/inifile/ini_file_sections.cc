@@ -348,8 +348,10 @@ int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSectio
   }
   if (records != nullptr) FreeMemory(records);
   // Without cache mode the destination stays selected, as the copy's
-  // writes have always left it.
-  if (cache_mode_ == 0 && n > 0) SetFileSection(dstFile, dstSection);
+  // writes have always left it: the file named by the path resolved above,
+  // the one the copy wrote, so that the selection cannot fail after the
+  // copy has reported its result.
+  if (cache_mode_ == 0 && n > 0) SelectResolved(dst_path, dstSection);
   return result;
 }
 
