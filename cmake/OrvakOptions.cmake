@@ -27,6 +27,9 @@ target_compile_options(orvak_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual -Wextra-semi>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(orvak_flags INTERFACE -Wduplicated-cond -Wlogical-op)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The lock annotations of thread_annotations.h are checked here.
+  target_compile_options(orvak_flags INTERFACE -Wthread-safety)
 endif()
 if(ORVAK_WERROR)
   target_compile_options(orvak_flags INTERFACE -Werror)

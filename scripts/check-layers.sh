@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes across a layer edge that is not drawn:
 #   platform <- base <- module <- runtime <- components <- exports
-# (the platform uses base's ASCII helpers, which include nothing; the
+# (the platform uses base's ASCII helpers and mutex, which include nothing; the
 # components do not reach past the runtime into the module layer); the
 # factory module uses base and platform only; hosts (tools/, examples/) use
 # the public headers and, of the platform, only the module loader and the
@@ -26,10 +26,10 @@ declare -A allowed=(
   [examples]="orvak platform"
 )
 # layer:folder: the only headers of that folder it may use (all when not
-# listed). The ASCII helpers of base include nothing of this system, so the
-# platform may use them.
+# listed). The ASCII helpers and the annotated mutex of base include nothing
+# of this system, so the platform may use them.
 declare -A only_headers=(
-  [src/platform:base]="base/ascii.h"
+  [src/platform:base]="base/ascii.h base/mutex.h base/thread_annotations.h"
   [tools:platform]="platform/module_loader.h platform/process.h platform/write_refusal.h"
   [examples:platform]="platform/module_loader.h platform/process.h"
 )
