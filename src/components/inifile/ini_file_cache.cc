@@ -142,7 +142,7 @@ int32_t IniFileComponent::CacheUpdate(const char* key, const char* value_text) {
   return 1;
 }
 
-int32_t IniFileComponent::CloseFile() {
+int32_t IniFileComponent::CloseFile() noexcept {
   if (cache_mode_ == 0 || loaded_ == 0) return 0;
   loaded_ = 0;
   return dirty_ != 0 ? FlushCache() : 1;

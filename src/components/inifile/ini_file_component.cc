@@ -33,7 +33,7 @@ IniFileComponent::IniFileComponent() : log_(ID_INI_STORE) {
   UseConfiguredLockWait();
 }
 
-int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) {
+int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) noexcept {
   if (fileName == nullptr || sectionName == nullptr) {
     log_.Error("%s", ini_text::kNullFileOrSection);
     return 0;
@@ -57,7 +57,7 @@ void IniFileComponent::SelectResolved(const char (&full_path)[kMaxPathBuffer],
   log_.Trace(ini_text::kSelected, file_name_, section_name_);
 }
 
-int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t defaultValue) {
+int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t defaultValue) noexcept {
   if (out == nullptr) return 0;
   char text[kNumberBuffer] = {};
   const int32_t found = ReadValue(key, text, kNumberBuffer);
@@ -65,7 +65,7 @@ int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t default
   return found;
 }
 
-int32_t IniFileComponent::ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) {
+int32_t IniFileComponent::ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) noexcept {
   if (out == nullptr) return 0;
   char text[kNumberBuffer] = {};
   const int32_t found = ReadValue(key, text, kNumberBuffer);
@@ -74,25 +74,25 @@ int32_t IniFileComponent::ReadUInt(const char* key, uint32_t* out, uint32_t defa
 }
 
 int32_t IniFileComponent::ReadString(const char* key, char* buffer, int32_t capacity,
-                                     const char* defaultValue) {
+                                     const char* defaultValue) noexcept {
   const int32_t found = ReadValue(key, buffer, capacity);
   if (!found && buffer != nullptr && capacity > 0) CopyString(buffer, capacity, defaultValue);
   return found;
 }
 
-int32_t IniFileComponent::WriteInt(const char* key, int32_t value) {
+int32_t IniFileComponent::WriteInt(const char* key, int32_t value) noexcept {
   char text[kNumberBuffer] = {};
   FormatToBuffer(text, kNumberBuffer, 0, "%d", value);
   return WriteValue(key, text);
 }
 
-int32_t IniFileComponent::WriteUInt(const char* key, uint32_t value) {
+int32_t IniFileComponent::WriteUInt(const char* key, uint32_t value) noexcept {
   char text[kNumberBuffer] = {};
   FormatToBuffer(text, kNumberBuffer, 0, "%u", value);
   return WriteValue(key, text);
 }
 
-int32_t IniFileComponent::WriteString(const char* key, const char* value) {
+int32_t IniFileComponent::WriteString(const char* key, const char* value) noexcept {
   return WriteValue(key, value);
 }
 

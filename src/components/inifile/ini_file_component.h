@@ -40,30 +40,33 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
  public:
   IniFileComponent();
 
-  [[nodiscard]] int32_t SetFileSection(const char* fileName, const char* sectionName) override;
-  void SetEncrypt(int32_t on) override { encrypt_mode_ = on; }
-  void SetCacheMode(int32_t on) override { cache_mode_ = on; }
-  int32_t GetCacheMode() override { return cache_mode_; }
-  int32_t CloseFile() override;
-  int32_t ReadInt(const char* key, int32_t* out, int32_t defaultValue) override;
-  int32_t ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) override;
+  [[nodiscard]] int32_t SetFileSection(const char* fileName,
+                                       const char* sectionName) noexcept override;
+  void SetEncrypt(int32_t on) noexcept override { encrypt_mode_ = on; }
+  void SetCacheMode(int32_t on) noexcept override { cache_mode_ = on; }
+  int32_t GetCacheMode() noexcept override { return cache_mode_; }
+  int32_t CloseFile() noexcept override;
+  int32_t ReadInt(const char* key, int32_t* out, int32_t defaultValue) noexcept override;
+  int32_t ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) noexcept override;
   int32_t ReadString(const char* key, char* buffer, int32_t capacity,
-                     const char* defaultValue) override;
-  int32_t WriteInt(const char* key, int32_t value) override;
-  int32_t WriteUInt(const char* key, uint32_t value) override;
-  int32_t WriteString(const char* key, const char* value) override;
+                     const char* defaultValue) noexcept override;
+  int32_t WriteInt(const char* key, int32_t value) noexcept override;
+  int32_t WriteUInt(const char* key, uint32_t value) noexcept override;
+  int32_t WriteString(const char* key, const char* value) noexcept override;
   int32_t DeleteSection(const char* fileName, const char* sectionName,
-                        int32_t removeHeader) override;
-  int32_t DeleteKey(const char* fileName, const char* sectionName, const char* key) override;
+                        int32_t removeHeader) noexcept override;
+  int32_t DeleteKey(const char* fileName, const char* sectionName,
+                    const char* key) noexcept override;
   int32_t CopySection(const char* srcFile, const char* srcSection, const char* dstFile,
-                      const char* dstSection) override;
-  int32_t CopyCachedSection(const char* srcSection, const char* dstSection) override;
+                      const char* dstSection) noexcept override;
+  int32_t CopyCachedSection(const char* srcSection, const char* dstSection) noexcept override;
   int32_t EnumKeys(const char* fileName, const char* sectionName, KeyValueRecord* records,
-                   int32_t count) override;
-  int32_t EnumSections(const char* fileName, SectionNameRecord* records, int32_t count) override;
+                   int32_t count) noexcept override;
+  int32_t EnumSections(const char* fileName, SectionNameRecord* records,
+                       int32_t count) noexcept override;
   int32_t CompareSections(const char* file1, const char* section1, const char* file2,
-                          const char* section2) override;
-  void OnFinalRelease() override {}
+                          const char* section2) noexcept override;
+  void OnFinalRelease() noexcept override {}
 
  private:
   // Makes full_path (already resolved) and sectionName the selection,

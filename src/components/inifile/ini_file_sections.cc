@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/bounded_string.h"
+#include "base/exception_barrier.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
 #include "platform/profile.h"
@@ -166,12 +167,17 @@ bool IniFileComponent::EditFileText(const char* full_path, Edit edit) {
   return edited;
 }
 
+// The cache finds a section by its folded name, a string of its own, which
+// may find no memory: then nothing is listed.
 int32_t IniFileComponent::EnumKeys(const char* fileName, const char* sectionName,
-                                   KeyValueRecord* records, int32_t count) {
-  if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
-    return EnumCachedKeys(sectionName, records, count);
-  }
-  return EnumDiskKeys(fileName, sectionName, records, count);
+                                   KeyValueRecord* records, int32_t count) noexcept {
+  const auto list = [&] {
+    if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
+      return EnumCachedKeys(sectionName, records, count);
+    }
+    return EnumDiskKeys(fileName, sectionName, records, count);
+  };
+  return ResultOrFailure(0, list, [&] { log_.Error("%s", ini_text::kNoMemoryForKeys); });
 }
 
 int32_t IniFileComponent::EnumDiskKeys(const char* fileName, const char* sectionName,
@@ -196,7 +202,7 @@ int32_t IniFileComponent::EnumCachedKeys(const char* section, KeyValueRecord* re
 }
 
 int32_t IniFileComponent::EnumSections(const char* fileName, SectionNameRecord* records,
-                                       int32_t count) {
+                                       int32_t count) noexcept {
   if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
     return EnumCachedSections(records, count);
   }
@@ -237,7 +243,7 @@ int32_t IniFileComponent::EnumDiskSections(const char* name, SectionNameRecord* 
 // Direct mode has no key deletion, and neither has cache mode without a
 // loaded file; in cache mode the key is matched in its stored form.
 int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionName,
-                                    const char* key) {
+                                    const char* key) noexcept {
   char file[kMaxPathBuffer] = {};
   char section[kSectionRecordName] = {};
   CopyString(file, kMaxPathBuffer, fileName != nullptr ? fileName : file_name_);
@@ -250,7 +256,7 @@ int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionNam
 // In cache mode with the file loaded the deletion waits for the flush;
 // otherwise it goes to the file at once.
 int32_t IniFileComponent::DeleteSection(const char* fileName, const char* sectionName,
-                                        int32_t removeHeader) {
+                                        int32_t removeHeader) noexcept {
   if (!PathExists(ID_INI_STORE, fileName, 0) || IsBlank(sectionName)) return 0;
   if (cache_mode_ != 0 && loaded_ != 0 && NamesSelectedFile(fileName)) {
     if (!CacheChangeable()) return 0;
@@ -323,7 +329,7 @@ int32_t IniFileComponent::CopyRecords(const char* srcFile, const char* srcSectio
 }
 
 int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSection,
-                                      const char* dstFile, const char* dstSection) {
+                                      const char* dstFile, const char* dstSection) noexcept {
   if (!PathExists(ID_INI_STORE, srcFile, 1) || IsBlank(dstFile) || IsBlank(srcSection) ||
       IsBlank(dstSection)) {
     return 0;
@@ -355,7 +361,8 @@ int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSectio
   return result;
 }
 
-int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* dstSection) {
+int32_t IniFileComponent::CopyCachedSection(const char* srcSection,
+                                            const char* dstSection) noexcept {
   if (cache_mode_ == 0 || loaded_ == 0 || srcSection == nullptr || dstSection == nullptr) return 0;
   if (!platform::profile::IsStorableSection(dstSection)) {
     log_.Error("%s", ini_text::kUnstorableEntry);
@@ -366,7 +373,7 @@ int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* 
 }
 
 int32_t IniFileComponent::CompareSections(const char* file1, const char* section1,
-                                          const char* file2, const char* section2) {
+                                          const char* file2, const char* section2) noexcept {
   if (!PathExists(ID_INI_STORE, file1, 1) || IsBlank(section1) ||
       !PathExists(ID_INI_STORE, file2, 1) || IsBlank(section2)) {
     return 0;
