@@ -141,7 +141,7 @@ void RunTool(benchmark::State& state, const std::string& command, int expected_s
 }
 
 // Reads what find prints for each file: its size (and the record has it).
-class SizeVisitor : public orvak::DirWalkVisitor {
+class SizeVisitor final : public orvak::DirWalkVisitor {
  public:
   int32_t OnFile(const char* /*path*/, const orvak::DirEntryRecord* record) override {
     bytes += record->sizeLow;

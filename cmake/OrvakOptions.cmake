@@ -17,7 +17,20 @@ target_include_directories(orvak_flags INTERFACE
   ${PROJECT_SOURCE_DIR}/include
   # platform_export.h of the platform being built
   ${PROJECT_SOURCE_DIR}/src/platform/${ORVAK_PLATFORM})
-target_compile_options(orvak_flags INTERFACE -Wall -Wextra)
+# Our own targets only: googletest and benchmark come in as system headers
+# or their own targets and keep their flags. Formats are checked, but not
+# required to be literals: the INI store's log texts live in a file of their
+# own, compiled with the execution character set of the system's code page.
+target_compile_options(orvak_flags INTERFACE
+  -Wall -Wextra -Wshadow -Wformat=2 -Wno-format-nonliteral -Wcast-qual -Wundef -Wpointer-arith
+  -Wimplicit-fallthrough
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual -Wextra-semi>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(orvak_flags INTERFACE -Wduplicated-cond -Wlogical-op)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The lock annotations of thread_annotations.h are checked here.
+  target_compile_options(orvak_flags INTERFACE -Wthread-safety)
+endif()
 if(ORVAK_WERROR)
   target_compile_options(orvak_flags INTERFACE -Werror)
 endif()

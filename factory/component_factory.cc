@@ -27,9 +27,10 @@ void DropReferences(platform::ModuleHandle handle, int32_t count) {
 
 }  // namespace
 
-void ComponentFactory::Release(int32_t /*flag*/) {}
+void ComponentFactory::Release(int32_t /*flag*/) noexcept {}
 
-IComponent* ComponentFactory::CreateInstance(uint32_t componentId, const char* registryPath) {
+IComponent* ComponentFactory::CreateInstance(uint32_t componentId,
+                                             const char* registryPath) noexcept {
   switch (componentId) {
     case ID_COMPONENT_FACTORY:
       return this;
@@ -105,7 +106,7 @@ IComponent* ComponentFactory::CreateThroughModule(uint32_t component_id,
 
 int32_t ComponentFactory::GetLogSettings(const char* registryPath, uint32_t componentId,
                                          uint32_t* debugLevels, uint32_t* fileLevels,
-                                         SharedLogFile** record) {
+                                         SharedLogFile** record) noexcept {
   if (debugLevels == nullptr || fileLevels == nullptr || record == nullptr) return 0;
   *debugLevels = 0;
   *fileLevels = 0;
@@ -115,7 +116,7 @@ int32_t ComponentFactory::GetLogSettings(const char* registryPath, uint32_t comp
   return 1;
 }
 
-int32_t ComponentFactory::UnloadUnusedModules() {
+int32_t ComponentFactory::UnloadUnusedModules() noexcept {
   int32_t unloaded = 0;
   for (const LoadedModule& module : modules_.TakeUnloadCandidates()) {
     auto can_unload_now = reinterpret_cast<OrvakDllCanUnloadNowFn>(
@@ -130,16 +131,17 @@ int32_t ComponentFactory::UnloadUnusedModules() {
   return unloaded;
 }
 
-int32_t ComponentFactory::GetConfigFile(const char* registryPath, char* buffer, int32_t capacity) {
+int32_t ComponentFactory::GetConfigFile(const char* registryPath, char* buffer,
+                                        int32_t capacity) noexcept {
   if (buffer == nullptr || capacity <= 0) return 0;
   const Configuration config(registryPath);
   if (!config.resolved()) return 0;
   return CopyString(buffer, capacity, config.path());
 }
 
-int32_t ComponentFactory::Reserved9() { return 0; }
+int32_t ComponentFactory::Reserved9() noexcept { return 0; }
 
-int32_t ComponentFactory::RequestUnload(OrvakModuleHandle module) {
+int32_t ComponentFactory::RequestUnload(OrvakModuleHandle module) noexcept {
   if (module == nullptr) return 0;
   // A module the host loaded itself asks too, each time its last component
   // goes; that is expected, so it is refused quietly.

@@ -48,22 +48,22 @@ class ComponentFactory final : public FactoryComponent<IComponentFactory, ID_COM
   ComponentFactory& operator=(const ComponentFactory&) = delete;
 
   // Does nothing: the factory lives as long as its module.
-  void Release(int32_t flag) override;
+  void Release(int32_t flag) noexcept override;
   // 361 gives this object. Null for an ID that no module is configured for,
   // a module that cannot be loaded or has no CreateComponent, or a module
   // that does not create the ID. A null registryPath is the default
   // configuration.
-  IComponent* CreateInstance(uint32_t componentId, const char* registryPath) override;
+  IComponent* CreateInstance(uint32_t componentId, const char* registryPath) noexcept override;
   // Writes 0 to both masks first; 1 when the configuration was read. A null
   // out-pointer gives 0 without writing anything.
   int32_t GetLogSettings(const char* registryPath, uint32_t componentId, uint32_t* debugLevels,
-                         uint32_t* fileLevels, SharedLogFile** record) override;
-  int32_t UnloadUnusedModules() override;
-  int32_t GetConfigFile(const char* registryPath, char* buffer, int32_t capacity) override;
-  int32_t Reserved9() override;
+                         uint32_t* fileLevels, SharedLogFile** record) noexcept override;
+  int32_t UnloadUnusedModules() noexcept override;
+  int32_t GetConfigFile(const char* registryPath, char* buffer, int32_t capacity) noexcept override;
+  int32_t Reserved9() noexcept override;
   // 1 when module is one the factory loaded (the request is recorded),
   // else 0 (ignored).
-  int32_t RequestUnload(OrvakModuleHandle module) override;
+  int32_t RequestUnload(OrvakModuleHandle module) noexcept override;
 
   MemoryLedger& memory_ledger() { return memory_ledger_; }
   const ModuleList& modules() const { return modules_; }

@@ -6,7 +6,9 @@
 
 namespace orvak::fact {
 
-int32_t CryptService::GetCipherLength(int32_t plainLength) { return SealedSize(plainLength); }
+int32_t CryptService::GetCipherLength(int32_t plainLength) noexcept {
+  return SealedSize(plainLength);
+}
 
 BlobSealer* CryptService::SealerFor(const uint8_t* key) {
   if (!sealer_ || !sealer_->HasKey(key)) sealer_.emplace(key);
@@ -14,7 +16,7 @@ BlobSealer* CryptService::SealerFor(const uint8_t* key) {
 }
 
 int32_t CryptService::EncryptData(const void* data, int32_t length, const uint8_t* key,
-                                  uint8_t* out, int32_t* outLength) {
+                                  uint8_t* out, int32_t* outLength) noexcept {
   const int32_t size = SealedSize(length);
   if (size < 0 || (data == nullptr && length > 0) || key == nullptr || out == nullptr ||
       outLength == nullptr || *outLength < size) {
@@ -28,7 +30,7 @@ int32_t CryptService::EncryptData(const void* data, int32_t length, const uint8_
 }
 
 int32_t CryptService::DecryptData(const void* data, int32_t length, const uint8_t* key,
-                                  uint8_t* out, int32_t* outLength) {
+                                  uint8_t* out, int32_t* outLength) noexcept {
   if (data == nullptr || length <= 0 || key == nullptr || out == nullptr || outLength == nullptr ||
       *outLength < 0) {
     return 0;

@@ -19,16 +19,16 @@ namespace orvak::fact {
 
 class CryptService final : public ServiceComponent<CryptService, ICryptService, ID_CRYPT_SERVICE> {
  public:
-  int32_t GetCipherLength(int32_t plainLength) override;
+  int32_t GetCipherLength(int32_t plainLength) noexcept override;
   // A text of 0 to 480 bytes; null data only with length 0. Failure (0)
   // leaves out and *outLength untouched.
   int32_t EncryptData(const void* data, int32_t length, const uint8_t* key, uint8_t* out,
-                      int32_t* outLength) override;
+                      int32_t* outLength) noexcept override;
   // Writes the text, and a terminating zero when *outLength leaves room for
   // it; *outLength receives the text's length. Failure (0) leaves out and
   // *outLength untouched, also when the text does not fit.
   int32_t DecryptData(const void* data, int32_t length, const uint8_t* key, uint8_t* out,
-                      int32_t* outLength) override;
+                      int32_t* outLength) noexcept override;
 
  private:
   // The sealer of key, prepared when key is not the last one; null when it

@@ -14,12 +14,17 @@ namespace orvak::fact {
 template <typename Interface, uint32_t kId>
 class FactoryComponent : public Interface {
  public:
-  uint32_t GetComponentID() override { return kId; }
-  int32_t GetVersion() override { return 1; }
-  int32_t GetAutoRelease() override { return auto_release_.load(std::memory_order_relaxed); }
-  void SetAutoRelease(int32_t value) override {
+  uint32_t GetComponentID() noexcept override { return kId; }
+  int32_t GetVersion() noexcept override { return 1; }
+  int32_t GetAutoRelease() noexcept override {
+    return auto_release_.load(std::memory_order_relaxed);
+  }
+  void SetAutoRelease(int32_t value) noexcept override {
     auto_release_.store(value, std::memory_order_relaxed);
   }
+
+ protected:
+  ~FactoryComponent() = default;
 
  private:
   // Atomic because the one component factory is shared by every thread.
@@ -32,7 +37,10 @@ class FactoryComponent : public Interface {
 template <typename Derived, typename Interface, uint32_t kId>
 class ServiceComponent : public FactoryComponent<Interface, kId> {
  public:
-  void Release(int32_t /*flag*/) override { delete static_cast<Derived*>(this); }
+  void Release(int32_t /*flag*/) noexcept override { delete static_cast<Derived*>(this); }
+
+ protected:
+  ~ServiceComponent() = default;
 };
 
 }  // namespace orvak::fact

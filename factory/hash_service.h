@@ -15,7 +15,7 @@ class HashService final : public ServiceComponent<HashService, IHashService, ID_
   // 1 with the digest written; 0 (digest untouched) for a null digest, a
   // negative length, null data with a length above 0, or a failing
   // primitive. An empty text (length 0) has a digest like any other.
-  int32_t HashData(uint8_t* digest, const void* data, int32_t length) override;
+  int32_t HashData(uint8_t* digest, const void* data, int32_t length) noexcept override;
 };
 
 }  // namespace orvak::fact

@@ -16,9 +16,9 @@ class MemoryService final
  public:
   explicit MemoryService(MemoryLedger& ledger) : ledger_(ledger) {}
 
-  void* Allocate(uint32_t ownerId, int32_t size) override;
-  int32_t Free(void* block) override;
-  int32_t GetOwnerUsage(uint32_t ownerId, int32_t* blocks, int64_t* bytes) override;
+  void* Allocate(uint32_t ownerId, int32_t size) noexcept override;
+  int32_t Free(void* block) noexcept override;
+  int32_t GetOwnerUsage(uint32_t ownerId, int32_t* blocks, int64_t* bytes) noexcept override;
 
  private:
   MemoryLedger& ledger_;

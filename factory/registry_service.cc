@@ -66,12 +66,12 @@ bool RegistryService::IsOpen(uintptr_t key) const {
   return key != 0 && std::find(open_keys_.begin(), open_keys_.end(), key) != open_keys_.end();
 }
 
-int32_t RegistryService::CreateKey(uint32_t root, const char* path, uintptr_t* key) {
+int32_t RegistryService::CreateKey(uint32_t root, const char* path, uintptr_t* key) noexcept {
   return Open(root, path, true, key);
 }
 
 int32_t RegistryService::SetValue(uintptr_t key, const char* name, uint32_t type, const void* data,
-                                  int32_t size) {
+                                  int32_t size) noexcept {
   if (!IsOpen(key) || !IsValidValueName(name) || type != kRegistryText || data == nullptr ||
       size <= 0) {
     return 0;
@@ -84,27 +84,27 @@ int32_t RegistryService::SetValue(uintptr_t key, const char* name, uint32_t type
   return platform::WriteRegistryText(key, name, text) ? 1 : 0;
 }
 
-int32_t RegistryService::DeleteValue(uintptr_t key, const char* name) {
+int32_t RegistryService::DeleteValue(uintptr_t key, const char* name) noexcept {
   if (!IsOpen(key) || !IsValidValueName(name)) return 0;
   return platform::DeleteRegistryValue(key, name) ? 1 : 0;
 }
 
 int32_t RegistryService::OpenKey(uint32_t root, const char* path, uint32_t /*options*/,
-                                 uint32_t /*access*/, uintptr_t* key) {
+                                 uint32_t /*access*/, uintptr_t* key) noexcept {
   return Open(root, path, false, key);
 }
 
-int32_t RegistryService::CloseKey(uintptr_t key) {
+int32_t RegistryService::CloseKey(uintptr_t key) noexcept {
   auto found = std::find(open_keys_.begin(), open_keys_.end(), key);
   if (key == 0 || found == open_keys_.end()) return 0;
   open_keys_.erase(found);
   return platform::CloseRegistryKey(key) ? 1 : 0;
 }
 
-int32_t RegistryService::Reserved10() { return 0; }
+int32_t RegistryService::Reserved10() noexcept { return 0; }
 
 int32_t RegistryService::QueryValue(uintptr_t key, const char* name, uint32_t* type, void* data,
-                                    int32_t* size) {
+                                    int32_t* size) noexcept {
   if (!IsOpen(key) || !IsValidValueName(name) || type == nullptr || data == nullptr ||
       size == nullptr || *size <= 0) {
     return 0;

@@ -39,26 +39,26 @@ class RegistryService final
   RegistryService& operator=(const RegistryService&) = delete;
 
   // On failure *key is 0.
-  int32_t CreateKey(uint32_t root, const char* path, uintptr_t* key) override;
+  int32_t CreateKey(uint32_t root, const char* path, uintptr_t* key) noexcept override;
   // A text value: type kRegistryText, data a text terminated within size
   // bytes (only the text up to its terminator is stored), at most
   // platform::kMaxRegistryTextLength bytes long: a longer text is refused,
   // since no QueryValue could read it back.
   int32_t SetValue(uintptr_t key, const char* name, uint32_t type, const void* data,
-                   int32_t size) override;
+                   int32_t size) noexcept override;
   // 0 when the value was not there.
-  int32_t DeleteValue(uintptr_t key, const char* name) override;
+  int32_t DeleteValue(uintptr_t key, const char* name) noexcept override;
   // On failure *key is 0. The key must exist on Windows; on Linux any path
   // opens (reading a value of a path that has none fails).
   int32_t OpenKey(uint32_t root, const char* path, uint32_t options, uint32_t access,
-                  uintptr_t* key) override;
-  int32_t CloseKey(uintptr_t key) override;
-  int32_t Reserved10() override;
+                  uintptr_t* key) noexcept override;
+  int32_t CloseKey(uintptr_t key) noexcept override;
+  int32_t Reserved10() noexcept override;
   // On success *type is kRegistryText, data holds the terminated text and
   // *size its length plus one. Failure (0) writes nothing, also when the
   // text and its terminator do not fit in *size bytes.
   int32_t QueryValue(uintptr_t key, const char* name, uint32_t* type, void* data,
-                     int32_t* size) override;
+                     int32_t* size) noexcept override;
 
  private:
   int32_t Open(uint32_t root, const char* path, bool create, uintptr_t* key);

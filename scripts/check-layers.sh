@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes across a layer edge that is not drawn:
 #   os <- platform <- base <- module <- runtime <- components <- exports
-# (the platform uses base's ASCII helpers, which include nothing; the
+# (the platform uses base's ASCII helpers and mutex, which include nothing; the
 # components do not reach past the runtime into the module layer); the
 # factory module uses base, platform and os only; hosts (tools/, examples/)
 # use the public headers and, of the OS layer, only the module loader and
@@ -28,10 +28,10 @@ declare -A allowed=(
   [examples]="orvak os"
 )
 # layer:folder: the only headers of that folder it may use (all when not
-# listed). The ASCII helpers of base include nothing of this system, so the
-# platform may use them.
+# listed). The ASCII helpers and the annotated mutex of base include nothing
+# of this system, so the platform may use them.
 declare -A only_headers=(
-  [src/platform:base]="base/ascii.h"
+  [src/platform:base]="base/ascii.h base/mutex.h base/thread_annotations.h"
   [tools:os]="os/module_loader.h os/process.h"
   [tools:platform]="platform/write_refusal.h"
   [tools:base]="base/config_names.h base/config_chain.h base/cipher_key_rule.h"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the native debug build (AddressSanitizer + UBSan) with its
-# tests, the concurrency tests again under ThreadSanitizer, the INI cache's
-# fuzz target for a bounded time, the Windows x86_64 build with its tests
-# under Wine, and the Windows i686 build, compiled, linked and its exports
-# checked.
+# tests, clang-tidy's checks where it is installed, the concurrency tests
+# again under ThreadSanitizer, the INI cache's fuzz target for a bounded time,
+# the Windows x86_64 build with its tests under Wine, and the Windows i686
+# build, compiled, linked and its exports checked. Every build treats
+# warnings as errors (ORVAK_WERROR in CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,10 @@ cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug
 
+echo "== clang-tidy (.clang-tidy) over src/ and factory/"
+# Skipped, with a message, where clang-tidy is not installed.
+scripts/clang-tidy.sh build/debug
+
 echo "== native ThreadSanitizer build, concurrency tests"
 # Builds only the programs whose cases carry the label "concurrency".
 cmake --preset tsan
@@ -21,7 +26,8 @@ cmake --build --preset tsan
 ctest --preset tsan
 
 echo "== fuzz targets (clang, libFuzzer, ASan + UBSan), the INI cache's for ${ORVAK_FUZZ_SECONDS:=45} s"
-# Builds only the fuzz targets. The run starts from the seeds in the source
+# Builds only the fuzz targets; being clang, this build also checks the lock
+# annotations (-Wthread-safety) of the module's objects and the platform. The run starts from the seeds in the source
 # tree and keeps what it finds in a scratch corpus of the build; a failure
 # ends the run with an error and leaves its input in build/fuzz (crash-*).
 cmake --preset fuzz

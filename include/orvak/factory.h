@@ -54,6 +54,9 @@ class IComponentFactory : public IComponent {
   // Slot 10: records that module may be unloaded. Never acts inside the call:
   // the module is unloaded later, by UnloadUnusedModules, once it agrees.
   virtual int32_t RequestUnload(OrvakModuleHandle module) = 0;
+
+ protected:
+  ~IComponentFactory() = default;
 };
 
 // Component 3.
@@ -65,6 +68,9 @@ class IMemoryService : public IComponent {
   virtual int32_t Free(void* block) = 0;
   // Slot 7: live blocks and bytes charged to ownerId; 1, or 0 on null outs.
   virtual int32_t GetOwnerUsage(uint32_t ownerId, int32_t* blocks, int64_t* bytes) = 0;
+
+ protected:
+  ~IMemoryService() = default;
 };
 
 // Component 65.
@@ -72,6 +78,9 @@ class IHashService : public IComponent {
  public:
   // Slot 5: the 16-byte MD5 digest of length bytes of data into digest.
   virtual int32_t HashData(uint8_t* digest, const void* data, int32_t length) = 0;
+
+ protected:
+  ~IHashService() = default;
 };
 
 // Component 64.
@@ -90,6 +99,9 @@ class ICryptService : public IComponent {
   // EncryptData. Any tampered or malformed input writes nothing and gives 0.
   virtual int32_t DecryptData(const void* data, int32_t length, const uint8_t* key, uint8_t* out,
                               int32_t* outLength) = 0;
+
+ protected:
+  ~ICryptService() = default;
 };
 
 // Root constant of the registry service: the framework's own root
@@ -122,6 +134,9 @@ class IRegistryService : public IComponent {
   // writes nothing (also when the value does not fit).
   virtual int32_t QueryValue(uintptr_t key, const char* name, uint32_t* type, void* data,
                              int32_t* size) = 0;
+
+ protected:
+  ~IRegistryService() = default;
 };
 
 }  // namespace orvak

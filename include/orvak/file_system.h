@@ -114,6 +114,9 @@ class IFileSystem : public IComponent {
   // Slot 24: copies path, or the module's registry path when path is null or
   // empty, into buffer when it fits.
   virtual void GetRegistryPath(const char* path, char* buffer, int32_t capacity) = 0;
+
+ protected:
+  ~IFileSystem() = default;
 };
 
 }  // namespace orvak

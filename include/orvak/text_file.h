@@ -52,6 +52,9 @@ class ITextFile : public IComponent {
   // Slot 16: copies path, or the module's registry path when path is null or
   // empty, into buffer when it fits; otherwise buffer is left as it was.
   virtual void GetRegistryPath(const char* path, char* buffer, int32_t capacity) = 0;
+
+ protected:
+  ~ITextFile() = default;
 };
 
 }  // namespace orvak

@@ -22,11 +22,14 @@ struct LiveComponentRecord {
 using LiveComponentMap = std::map<uintptr_t, LiveComponentRecord>;
 
 // Constructed on first use, which the module's process attach makes happen
-// early, so that the map outlives the detach that reports from it.
-LiveComponentMap& LiveMap() {
+// early, so that the map outlives the detach that reports from it. Used
+// under the module lock only.
+LiveComponentMap& ConstructedLiveMap() {
   static LiveComponentMap map;
   return map;
 }
+
+LiveComponentMap& LiveMap() ORVAK_REQUIRES(kModuleLock) { return ConstructedLiveMap(); }
 
 // The count, readable without the lock; written only under it.
 std::atomic<uint32_t> g_live_count{0};
@@ -47,7 +50,7 @@ constexpr char kSeparatorLine[] =
 
 }  // namespace
 
-void InitLiveComponents() { LiveMap(); }
+void InitLiveComponents() { ConstructedLiveMap(); }
 
 void AddLiveComponent(IComponent* component, uint32_t component_id, uint32_t creator_id) {
   ModuleLockGuard guard;

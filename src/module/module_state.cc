@@ -13,8 +13,7 @@ namespace {
 // Every setting is constant-initialised, so it holds its load-time value
 // before any static initialiser of the module runs.
 
-// Read and written under the module lock only.
-char g_registry_path[kMaxPathBuffer];
+char g_registry_path[kMaxPathBuffer] ORVAK_GUARDED_BY(kModuleLock);
 
 std::atomic<platform::ModuleHandle> g_factory_module{nullptr};
 std::atomic<int32_t> g_dll_safe{0};
@@ -24,6 +23,8 @@ platform::NativeLockStorage g_module_lock;
 std::atomic<bool> g_lock_ready{false};
 
 }  // namespace
+
+const ModuleLockName kModuleLock{};
 
 RegistryPathCopy RegistryPath() {
   RegistryPathCopy copy;
@@ -65,12 +66,16 @@ void InitModuleLock() {
   SetDllSafe(1);
 }
 
-void EnterModuleLock() {
+// The analysis sees the native lock only through kModuleLock: these two are
+// where the name and the lock meet.
+void EnterModuleLock() ORVAK_NO_THREAD_SAFETY_ANALYSIS {
   InitModuleLock();
   platform::EnterNativeLock(&g_module_lock);
 }
 
-void LeaveModuleLock() { platform::LeaveNativeLock(&g_module_lock); }
+void LeaveModuleLock() ORVAK_NO_THREAD_SAFETY_ANALYSIS {
+  platform::LeaveNativeLock(&g_module_lock);
+}
 
 void DestroyModuleLock() {
   if (!g_lock_ready.load(std::memory_order_acquire)) return;

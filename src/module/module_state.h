@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "base/limits.h"
+#include "base/thread_annotations.h"
 #include "os/module_loader.h"
 
 namespace orvak {
@@ -35,18 +36,23 @@ void SetDllSafe(int32_t value);
 platform::ModuleHandle ModuleHandle();
 void SetModuleHandle(platform::ModuleHandle handle);
 
+// The module lock as the lock annotations name it (kModuleLock); the lock
+// itself lives in module_state.cc.
+class ORVAK_CAPABILITY("mutex") ModuleLockName {};
+extern const ModuleLockName kModuleLock;
+
 // The re-entrant module lock. The first Enter initialises it (and sets
 // DllSafe to 1) when it is not ready; process detach destroys it.
 void InitModuleLock();
-void EnterModuleLock();
-void LeaveModuleLock();
+void EnterModuleLock() ORVAK_ACQUIRE(kModuleLock);
+void LeaveModuleLock() ORVAK_RELEASE(kModuleLock);
 void DestroyModuleLock();
 bool ModuleLockReady();
 
-class ModuleLockGuard {
+class ORVAK_SCOPED_CAPABILITY ModuleLockGuard {
  public:
-  ModuleLockGuard() { EnterModuleLock(); }
-  ~ModuleLockGuard() { LeaveModuleLock(); }
+  ModuleLockGuard() ORVAK_ACQUIRE(kModuleLock) { EnterModuleLock(); }
+  ~ModuleLockGuard() ORVAK_RELEASE() { LeaveModuleLock(); }
   ModuleLockGuard(const ModuleLockGuard&) = delete;
   ModuleLockGuard& operator=(const ModuleLockGuard&) = delete;
 };

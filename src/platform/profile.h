@@ -78,7 +78,8 @@ int32_t ReadProfileString(const char* section, const char* key, const char* defa
 // not replaced (false; platform/write_refusal.h says why). A writer waits
 // for another process's lock at most SetLockWaitLimit
 // (platform/replace_file.h), then fails.
-bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
+[[nodiscard]] bool WriteProfileString(const char* section, const char* key, const char* value,
+                                      const char* file);
 
 // ReadProfileString with the default "", that also tells whether the value
 // is there: *found (may be null; set whatever the capacity) is true when
@@ -95,7 +96,7 @@ int32_t ReadProfileValue(const char* section, const char* key, char* out, int32_
 // never there (nothing is then written, and a missing file is not
 // created). False for null arguments, an empty file name and a file that
 // cannot be written (as WriteProfileString).
-bool DeleteProfileKey(const char* section, const char* key, const char* file);
+[[nodiscard]] bool DeleteProfileKey(const char* section, const char* key, const char* file);
 
 // The one entry for rewriting a profile file. Reads the file's bytes ("" for
 // a missing file) and calls edit with them; when edit returns true and has
@@ -112,7 +113,8 @@ bool DeleteProfileKey(const char* section, const char* key, const char* file);
 // name, and when the file cannot be read or written: a read-only file (no
 // write permission bit on Linux, also for a privileged user), a directory
 // in its place, a missing directory.
-bool EditProfileFile(const char* file, const std::function<bool(std::string& content)>& edit);
+[[nodiscard]] bool EditProfileFile(const char* file,
+                                   const std::function<bool(std::string& content)>& edit);
 
 // EditProfileFile for a writer that produces the whole new content without
 // needing the bytes the file holds (it reads the file itself when it must,
@@ -125,7 +127,8 @@ bool EditProfileFile(const char* file, const std::function<bool(std::string& con
 // bytes are on disk; false, nothing written, when produce returns false or
 // throws, for a null or empty file name, and when the file cannot be
 // written.
-bool RewriteProfileFile(const char* file, const std::function<bool(const ByteSink& write)>& produce);
+[[nodiscard]] bool RewriteProfileFile(const char* file,
+                                      const std::function<bool(const ByteSink& write)>& produce);
 
 // Frees the parsed copies that reads keep (Linux; nothing on Windows). A
 // module calls it at detach, so that unloading it leaves no memory behind;

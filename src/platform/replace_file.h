@@ -39,7 +39,7 @@ using ByteSink = std::function<bool(std::string_view bytes)>;
 // bounded wait of WriteProfileString apply.
 // Windows: a temporary file in the same directory, flushed, then
 // MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
-bool ReplaceFileContents(const char* path, std::string_view bytes);
+[[nodiscard]] bool ReplaceFileContents(const char* path, std::string_view bytes);
 
 // How long a writer waits for the lock that another process holds on a
 // file it is about to rewrite (Linux: the profile writers' lock, also held

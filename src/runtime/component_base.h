@@ -54,14 +54,14 @@ class ComponentBase : public Interface, public ServiceCache {
   ComponentBase(const ComponentBase&) = delete;
   ComponentBase& operator=(const ComponentBase&) = delete;
 
-  uint32_t GetComponentID() override { return kComponentId; }
-  int32_t GetVersion() override { return 1; }
+  uint32_t GetComponentID() noexcept override { return kComponentId; }
+  int32_t GetVersion() noexcept override { return 1; }
 
   // Ends the component: OnFinalRelease (the concrete class's), every cached
   // service released in ascending ID order, the object destroyed, and the
   // module's live component map told (which may ask the factory to unload
   // the module). Does nothing while DllSafe is 0. The flag changes nothing.
-  void Release(int32_t /*flag*/) override {
+  void Release(int32_t /*flag*/) noexcept override {
     if (!ReleaseEndsComponents()) return;
     if (final_release_pending_ != 0) {
       this->OnFinalRelease();
@@ -77,12 +77,14 @@ class ComponentBase : public Interface, public ServiceCache {
   // thread, and OrvakDllFreeMap reads it on another and may then free the
   // object. Release/acquire makes every write of the owner before setting
   // the flag visible to the thread that frees it.
-  int32_t GetAutoRelease() override { return auto_release_.load(std::memory_order_acquire); }
-  void SetAutoRelease(int32_t value) override {
+  int32_t GetAutoRelease() noexcept override {
+    return auto_release_.load(std::memory_order_acquire);
+  }
+  void SetAutoRelease(int32_t value) noexcept override {
     auto_release_.store(value, std::memory_order_release);
   }
 
-  void GetRegistryPath(const char* path, char* buffer, int32_t capacity) override {
+  void GetRegistryPath(const char* path, char* buffer, int32_t capacity) noexcept override {
     CopyRegistryPath(path, buffer, capacity);
   }
 

@@ -28,12 +28,14 @@ namespace orvak {
 
 // An absolute name copied unchanged when it fits; any other name (null
 // included) joined to the root path (JoinRootPath).
-int32_t ResolvePath(uint32_t component_id, const char* name, char* out, int32_t capacity);
+[[nodiscard]] int32_t ResolvePath(uint32_t component_id, const char* name, char* out,
+                                  int32_t capacity);
 
 // The root path, the platform's separator and name into out. 0 when name or
 // out is null, capacity < 2, or the whole text does not fit (out then holds
 // no usable path).
-int32_t JoinRootPath(uint32_t component_id, const char* name, char* out, int32_t capacity);
+[[nodiscard]] int32_t JoinRootPath(uint32_t component_id, const char* name, char* out,
+                                   int32_t capacity);
 
 // 1 when the resolved name exists; a directory counts only when
 // admit_directories is non-zero. 0 for a null or empty name.
@@ -61,12 +63,13 @@ int32_t FitsIn(const char* text, uint32_t capacity);
 // The directory of the resolved path (up to its last separator of either
 // kind, which is not included) into out. 0 when the path cannot be resolved,
 // has no separator, its directory would be empty, or does not fit.
-int32_t GetDirectoryPart(uint32_t component_id, const char* path, char* out, int32_t capacity);
+[[nodiscard]] int32_t GetDirectoryPart(uint32_t component_id, const char* path, char* out,
+                                       int32_t capacity);
 
 // The file name of path (not resolved) into out: after the platform's
 // directory separator (Windows: the last '\', or the last '/' when there is
 // no '\'), or the whole path. 0 when it does not fit.
-int32_t GetFileNamePart(const char* path, char* out, int32_t capacity);
+[[nodiscard]] int32_t GetFileNamePart(const char* path, char* out, int32_t capacity);
 
 // Turns every foreign separator into the platform's (Windows: '/' to '\';
 // Linux: '\' to '/') in place. 0 with path unchanged when path is null,
@@ -77,7 +80,8 @@ int32_t NormalizeSlashes(char* path, int32_t capacity);
 // it) and name into out. 1 when the whole text fits; 0 when it was cut (out
 // then holds the cut text, no usable path) or an argument is null or
 // capacity <= 0 (out untouched).
-int32_t JoinDirAndName(const char* directory, const char* name, char* out, int32_t capacity);
+[[nodiscard]] int32_t JoinDirAndName(const char* directory, const char* name, char* out,
+                                     int32_t capacity);
 
 }  // namespace orvak
 

@@ -77,7 +77,7 @@ class VtableView {
 };
 
 // A visitor that records what it was given and can stop at one file.
-class RecordingVisitor : public DirWalkVisitor {
+class RecordingVisitor final : public DirWalkVisitor {
  public:
   int32_t OnFile(const char* path, const DirEntryRecord* record) override {
     paths.push_back(path);

@@ -183,7 +183,7 @@ constexpr KillRow kKillRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledCopyTest, ::testing::ValuesIn(kKillRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orvak::testing

@@ -18,7 +18,7 @@ namespace {
 
 // The Error line of SetFileSection with a null name, as bytes: the
 // system code page of the build (GBK on Windows, UTF-8 on Linux).
-#if ORVAK_TEST_LOG_GBK
+#ifdef ORVAK_TEST_LOG_GBK
 constexpr char kNullNamesBytes[] =
     "\xCE\xC4\xBC\xFE\xC3\xFB\xBB\xF2\xD7\xD6\xB6\xCE\xC3\xFB\xCE\xAA\xBF\xD5";
 #else

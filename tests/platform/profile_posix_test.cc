@@ -106,7 +106,7 @@ TEST_P(ProfileRefusalTest, WritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileRefusalTest, ::testing::ValuesIn(kRefusedRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A ']' in a section name is held by the header's last ']': written and
 // read back as it is.

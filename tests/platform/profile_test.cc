@@ -244,7 +244,7 @@ TEST_P(ProfileCaseTest, BehavesAsOnWindows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileCaseTest, ::testing::ValuesIn(kProfileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ProfileRead, CapacityZeroOrLessWritesNothing) {
   TempDir dir;
@@ -623,7 +623,7 @@ TEST_P(ReplaceFaultTest, EveryFailedCallLeavesTheOldFileAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplaceFaultTest, ::testing::ValuesIn(kFaultRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orvak::testing

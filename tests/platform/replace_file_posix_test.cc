@@ -191,7 +191,7 @@ TEST_P(KilledWriterTest, LeavesWholeFilesAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledWriterTest, ::testing::ValuesIn(kKillRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A file system without unnamed temporary files: the replacement writes a
 // named one, and every failed call still leaves the old file and nothing
@@ -210,7 +210,7 @@ TEST_P(NamedTempFaultTest, EveryFailedCallLeavesTheOldFileAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NamedTempFaultTest, ::testing::ValuesIn(kFaultRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- What a replaced file keeps ---------------------------------------------
 
@@ -355,7 +355,7 @@ TEST_P(OwnershipTest, ReplacementKeepsWhatTheWriterMayKeep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OwnershipTest, ::testing::ValuesIn(OwnershipRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // An access ACL as the kernel stores it (system.posix_acl_access): the
 // owner rw, user 1 r, the owning group r, mask rw, others r.

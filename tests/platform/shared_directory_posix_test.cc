@@ -266,7 +266,7 @@ TEST_P(TemporaryNameTest, OwnLeftoverIsRemovedByAWriteThatChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Rows, TemporaryNameTest,
                          ::testing::Values(TempRow{"UnnamedTemporaryFiles", false},
                                            TempRow{"NamedTemporaryFiles", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- Locks held by another process -----------------------------------------
 
@@ -326,7 +326,7 @@ TEST_P(LockWaitTest, WriterGivesUpAfterItsLimit) {
 INSTANTIATE_TEST_SUITE_P(Rows, LockWaitTest,
                          ::testing::Values(LockRow{"LockedFile", true},
                                            LockRow{"LockedDirectoryOfAMissingFile", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- A writable file in a directory that takes no new file -----------------
 

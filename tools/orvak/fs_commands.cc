@@ -77,7 +77,7 @@ std::string ListProblem(const std::string& directory) {
 
 // Prints each file of a walk as it comes. An exception must not pass
 // through the component: a failed write ends the walk and is kept.
-class PrintingVisitor : public DirWalkVisitor {
+class PrintingVisitor final : public DirWalkVisitor {
  public:
   PrintingVisitor(Progress& progress, char separator)
       : progress_(progress), separator_(separator) {}
@@ -105,7 +105,7 @@ class PrintingVisitor : public DirWalkVisitor {
   std::exception_ptr failure_;
 };
 
-class CountingVisitor : public DirWalkVisitor {
+class CountingVisitor final : public DirWalkVisitor {
  public:
   int32_t OnFile(const char*, const DirEntryRecord*) override {
     ++count_;

@@ -70,19 +70,21 @@ bool JoinAlways(const char* directory, const char* name, char (&out)[kMaxPathBuf
 
 }  // namespace
 
-int32_t FileSystemComponent::MovePath(const char* existing, const char* target) {
+int32_t FileSystemComponent::MovePath(const char* existing, const char* target) noexcept {
   return platform::MovePath(existing, target) ? 1 : 0;
 }
 
-int32_t FileSystemComponent::CopyFileTo(const char* source, const char* target) {
+int32_t FileSystemComponent::CopyFileTo(const char* source, const char* target) noexcept {
   if (source == nullptr || target == nullptr) return 0;
   char directory[kMaxPathBuffer] = {};
-  GetDirectoryPart(ID_FILE_SYSTEM, target, directory, kMaxPathBuffer);
-  CreateDirectoryTree(directory);  // the copy decides the result
+  if (GetDirectoryPart(ID_FILE_SYSTEM, target, directory, kMaxPathBuffer)) {
+    CreateDirectoryTree(directory);  // the copy decides the result
+  }
   return platform::CopyFileOver(source, target) ? 1 : 0;
 }
 
-int32_t FileSystemComponent::CopyFileIntoDirectory(const char* source, const char* directory) {
+int32_t FileSystemComponent::CopyFileIntoDirectory(const char* source,
+                                                   const char* directory) noexcept {
   if (source == nullptr || directory == nullptr) return 0;
   char name[kMaxPathBuffer] = {};
   char target[kMaxPathBuffer] = {};
@@ -92,25 +94,25 @@ int32_t FileSystemComponent::CopyFileIntoDirectory(const char* source, const cha
   return CopyFileTo(source, target);
 }
 
-int32_t FileSystemComponent::DeleteToRecycleBin(const char* path) {
+int32_t FileSystemComponent::DeleteToRecycleBin(const char* path) noexcept {
   return ShellDelete(path, kDeleteToBinFlags);
 }
 
-int32_t FileSystemComponent::DeletePermanently(const char* path) {
+int32_t FileSystemComponent::DeletePermanently(const char* path) noexcept {
   return ShellDelete(path, kDeleteFlags);
 }
 
-int32_t FileSystemComponent::ShellMove(const char* source, const char* target) {
+int32_t FileSystemComponent::ShellMove(const char* source, const char* target) noexcept {
   return ShellTransfer(ShellFunction::kMove, source, target, false);
 }
 
-int32_t FileSystemComponent::ShellCopy(const char* source, const char* target) {
+int32_t FileSystemComponent::ShellCopy(const char* source, const char* target) noexcept {
   return ShellTransfer(ShellFunction::kCopy, source, target, true);
 }
 
 int32_t FileSystemComponent::CopyDirectoryContents(const char* source_pattern,
                                                    const char* target_directory,
-                                                   int32_t use_shell) {
+                                                   int32_t use_shell) noexcept {
   if (source_pattern == nullptr || target_directory == nullptr) return 0;
   if (use_shell == 0) return CopyListedFiles(source_pattern, target_directory);
   ShellPath from;

@@ -46,7 +46,7 @@ bool BuildSearchPattern(const char* directory, const char* pattern,
 
 }  // namespace
 
-int32_t FileSystemComponent::CreateDirectoryTree(const char* path) {
+int32_t FileSystemComponent::CreateDirectoryTree(const char* path) noexcept {
   if (IsBlank(path)) return 0;
   if (platform::MakeDirectory(path)) return 1;
   // Level by level from the top; directories that exist are passed over,
@@ -73,7 +73,7 @@ int32_t FileSystemComponent::CreateDirectoryTree(const char* path) {
 }
 
 int32_t FileSystemComponent::MakeUniquePath(const char* directory, const char* prefix, char* out,
-                                            int32_t capacity) {
+                                            int32_t capacity) noexcept {
   if (directory == nullptr || prefix == nullptr) return 0;
   for (uint32_t i = 1; i < kMaxUniqueNumber; ++i) {
     char name[kMaxPathBuffer] = {};
@@ -91,7 +91,7 @@ int32_t FileSystemComponent::MakeUniquePath(const char* directory, const char* p
 
 int32_t FileSystemComponent::RebasePath(const char* path, const char* prefix,
                                         const char* new_prefix, char* out, int32_t out_capacity,
-                                        char* rest, int32_t rest_capacity) {
+                                        char* rest, int32_t rest_capacity) noexcept {
   if (path == nullptr || prefix == nullptr || new_prefix == nullptr || out == nullptr ||
       out_capacity <= 0) {
     return 0;
@@ -113,7 +113,7 @@ int32_t FileSystemComponent::RebasePath(const char* path, const char* prefix,
 }
 
 int32_t FileSystemComponent::EnumDirectory(const char* pattern, DirEntryRecord* records,
-                                           int32_t max_count, int32_t /*reserved*/) {
+                                           int32_t max_count, int32_t /*reserved*/) noexcept {
   if (StringFits(pattern, kMaxPathBuffer) == 0) return 0;
   const bool fill = records != nullptr && max_count > 0;
   platform::DirectorySearch search;
@@ -132,7 +132,7 @@ int32_t FileSystemComponent::EnumDirectory(const char* pattern, DirEntryRecord* 
 }
 
 int32_t FileSystemComponent::WalkDirectory(const char* directory, const char* pattern,
-                                           int32_t recurse, DirWalkVisitor* visitor) {
+                                           int32_t recurse, DirWalkVisitor* visitor) noexcept {
   if (PathExists(ID_FILE_SYSTEM, directory, 1) == 0) return 0;
   WalkLevel(directory, pattern, recurse, visitor);
   return 1;

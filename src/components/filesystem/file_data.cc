@@ -89,7 +89,7 @@ bool SameContents(FileHandle a, FileHandle b) {
 
 }  // namespace
 
-int32_t FileSystemComponent::CompareFiles(const char* path_a, const char* path_b) {
+int32_t FileSystemComponent::CompareFiles(const char* path_a, const char* path_b) noexcept {
   if (PathExists(ID_FILE_SYSTEM, path_a, 1) == 0 || PathExists(ID_FILE_SYSTEM, path_b, 1) == 0) {
     return 0;
   }
@@ -104,14 +104,14 @@ int32_t FileSystemComponent::CompareFiles(const char* path_a, const char* path_b
   return SameContents(a.get(), b.get()) ? 1 : 0;
 }
 
-uint32_t FileSystemComponent::GetFileSizeLow(const char* path) {
+uint32_t FileSystemComponent::GetFileSizeLow(const char* path) noexcept {
   const OpenFile file(path, FileAccess::kRead, FileCreation::kOpenExisting);
   uint64_t size = 0;
   if (!file.ok() || !platform::GetFileSize64(file.get(), &size)) return 0;
   return static_cast<uint32_t>(size);
 }
 
-int32_t FileSystemComponent::IsReadOnly(const char* path) {
+int32_t FileSystemComponent::IsReadOnly(const char* path) noexcept {
   const uint32_t attributes = platform::GetPathAttributes(path);
   return attributes != platform::kInvalidAttributes &&
                  (attributes & platform::kAttributeReadOnly) != 0
@@ -119,7 +119,7 @@ int32_t FileSystemComponent::IsReadOnly(const char* path) {
              : 0;
 }
 
-int32_t FileSystemComponent::ReadFileData(void* buffer, int32_t size, const char* path) {
+int32_t FileSystemComponent::ReadFileData(void* buffer, int32_t size, const char* path) noexcept {
   if (buffer == nullptr || size <= 0 || PathExists(ID_FILE_SYSTEM, path, 1) == 0) return 0;
   const OpenFile file(path, FileAccess::kRead, FileCreation::kOpenExisting);
   if (!file.ok()) return 0;
@@ -129,7 +129,7 @@ int32_t FileSystemComponent::ReadFileData(void* buffer, int32_t size, const char
 }
 
 int32_t FileSystemComponent::WriteFileData(const void* data, int32_t length, const char* path,
-                                           int32_t append) {
+                                           int32_t append) noexcept {
   // Nothing is opened (or emptied) for a request that cannot be carried out.
   if (path == nullptr || length < 0 || (data == nullptr && length > 0)) return 0;
   const OpenFile file(path, FileAccess::kWrite,

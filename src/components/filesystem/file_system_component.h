@@ -32,36 +32,36 @@ class FileSystemComponent final : public ComponentBase<IFileSystem, ID_FILE_SYST
   FileSystemComponent();
 
   // Directory operations (directory_operations.cc).
-  int32_t CreateDirectoryTree(const char* path) override;
+  int32_t CreateDirectoryTree(const char* path) noexcept override;
   int32_t MakeUniquePath(const char* directory, const char* prefix, char* out,
-                         int32_t capacity) override;
+                         int32_t capacity) noexcept override;
   int32_t RebasePath(const char* path, const char* prefix, const char* new_prefix, char* out,
-                     int32_t out_capacity, char* rest, int32_t rest_capacity) override;
+                     int32_t out_capacity, char* rest, int32_t rest_capacity) noexcept override;
   int32_t EnumDirectory(const char* pattern, DirEntryRecord* records, int32_t max_count,
-                        int32_t reserved) override;
+                        int32_t reserved) noexcept override;
   int32_t WalkDirectory(const char* directory, const char* pattern, int32_t recurse,
-                        DirWalkVisitor* visitor) override;
+                        DirWalkVisitor* visitor) noexcept override;
 
   // Copies, moves, deletes and the shell (copy_move_delete.cc).
-  int32_t MovePath(const char* existing, const char* target) override;
-  int32_t CopyFileTo(const char* source, const char* target) override;
-  int32_t CopyFileIntoDirectory(const char* source, const char* directory) override;
-  int32_t DeleteToRecycleBin(const char* path) override;
-  int32_t DeletePermanently(const char* path) override;
-  int32_t ShellMove(const char* source, const char* target) override;
-  int32_t ShellCopy(const char* source, const char* target) override;
+  int32_t MovePath(const char* existing, const char* target) noexcept override;
+  int32_t CopyFileTo(const char* source, const char* target) noexcept override;
+  int32_t CopyFileIntoDirectory(const char* source, const char* directory) noexcept override;
+  int32_t DeleteToRecycleBin(const char* path) noexcept override;
+  int32_t DeletePermanently(const char* path) noexcept override;
+  int32_t ShellMove(const char* source, const char* target) noexcept override;
+  int32_t ShellCopy(const char* source, const char* target) noexcept override;
   int32_t CopyDirectoryContents(const char* source_pattern, const char* target_directory,
-                                int32_t use_shell) override;
+                                int32_t use_shell) noexcept override;
 
   // File contents (file_data.cc).
-  int32_t CompareFiles(const char* path_a, const char* path_b) override;
-  uint32_t GetFileSizeLow(const char* path) override;
-  int32_t IsReadOnly(const char* path) override;
-  int32_t ReadFileData(void* buffer, int32_t size, const char* path) override;
+  int32_t CompareFiles(const char* path_a, const char* path_b) noexcept override;
+  uint32_t GetFileSizeLow(const char* path) noexcept override;
+  int32_t IsReadOnly(const char* path) noexcept override;
+  int32_t ReadFileData(void* buffer, int32_t size, const char* path) noexcept override;
   int32_t WriteFileData(const void* data, int32_t length, const char* path,
-                        int32_t append) override;
+                        int32_t append) noexcept override;
 
-  void OnFinalRelease() override {}
+  void OnFinalRelease() noexcept override {}
 
  private:
   // One level of WalkDirectory: 1 to go on, 0 to end the whole walk.

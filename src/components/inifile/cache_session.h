@@ -60,13 +60,13 @@ class CacheSession {
 
   // The value text of key in section into out (cut to capacity, as a
   // direct read cuts it); 0 when not found.
-  int32_t Lookup(const char* section, const char* key, char* out, int32_t capacity);
+  [[nodiscard]] int32_t Lookup(const char* section, const char* key, char* out, int32_t capacity);
   // Stores value_text (as the line is to hold it) for key in section; 1
   // when stored or already so.
-  int32_t Update(const char* section, const char* key, const char* value_text);
+  [[nodiscard]] int32_t Update(const char* section, const char* key, const char* value_text);
   // True when the document may change: a file is loaded and holds text;
   // otherwise false with an Error line.
-  bool Changeable();
+  [[nodiscard]] bool Changeable();
   // One change of the document, which change(document) makes and reports:
   // 1 when made (the document then differs from the file), 0 when there
   // was nothing to change or no memory for it.
@@ -94,12 +94,12 @@ class CacheSession {
  private:
   void Load(const char* full_path);
   void Clear();
-  int32_t Flush();
+  [[nodiscard]] int32_t Flush();
   // The flush's new file content, made under the writers' lock.
-  bool ProduceFlushedFile(const platform::ByteSink& write);
+  [[nodiscard]] bool ProduceFlushedFile(const platform::ByteSink& write);
   // Reads the file at full_path through the text file component into
   // document; false when it cannot be read. Throws when it does not fit.
-  bool ReadFile(const char* full_path, ini::IniDocument& document);
+  [[nodiscard]] bool ReadFile(const char* full_path, ini::IniDocument& document);
   // name, as the caller passed it, names the selected file.
   bool NamesSelectedFile(const char* name);
 

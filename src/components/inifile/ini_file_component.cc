@@ -36,7 +36,7 @@ IniFileComponent::IniFileComponent()
   UseConfiguredLockWait();
 }
 
-int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) {
+int32_t IniFileComponent::SetFileSection(const char* fileName, const char* sectionName) noexcept {
   if (fileName == nullptr || sectionName == nullptr) {
     log_.Error("%s", ini_text::kNullFileOrSection);
     return 0;
@@ -49,13 +49,18 @@ int32_t IniFileComponent::SetFileSection(const char* fileName, const char* secti
     return 0;
   }
   if (session_.on()) session_.Select(fileName, full_path);
-  memcpy(file_name_, full_path, sizeof(file_name_));
-  CopyString(section_name_, kSectionBuffer, sectionName);
-  log_.Trace(ini_text::kSelected, file_name_, section_name_);
+  SelectResolved(full_path, sectionName);
   return 1;
 }
 
-int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t defaultValue) {
+void IniFileComponent::SelectResolved(const char (&full_path)[kMaxPathBuffer],
+                                      const char* sectionName) {
+  memcpy(file_name_, full_path, sizeof(file_name_));
+  CopyString(section_name_, kSectionBuffer, sectionName);
+  log_.Trace(ini_text::kSelected, file_name_, section_name_);
+}
+
+int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t defaultValue) noexcept {
   if (out == nullptr) return 0;
   char text[kNumberBuffer] = {};
   const int32_t found = ReadValue(key, text, kNumberBuffer);
@@ -63,7 +68,7 @@ int32_t IniFileComponent::ReadInt(const char* key, int32_t* out, int32_t default
   return found;
 }
 
-int32_t IniFileComponent::ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) {
+int32_t IniFileComponent::ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) noexcept {
   if (out == nullptr) return 0;
   char text[kNumberBuffer] = {};
   const int32_t found = ReadValue(key, text, kNumberBuffer);
@@ -72,25 +77,25 @@ int32_t IniFileComponent::ReadUInt(const char* key, uint32_t* out, uint32_t defa
 }
 
 int32_t IniFileComponent::ReadString(const char* key, char* buffer, int32_t capacity,
-                                     const char* defaultValue) {
+                                     const char* defaultValue) noexcept {
   const int32_t found = ReadValue(key, buffer, capacity);
   if (!found && buffer != nullptr && capacity > 0) CopyString(buffer, capacity, defaultValue);
   return found;
 }
 
-int32_t IniFileComponent::WriteInt(const char* key, int32_t value) {
+int32_t IniFileComponent::WriteInt(const char* key, int32_t value) noexcept {
   char text[kNumberBuffer] = {};
   FormatToBuffer(text, kNumberBuffer, 0, "%d", value);
   return WriteValue(key, text);
 }
 
-int32_t IniFileComponent::WriteUInt(const char* key, uint32_t value) {
+int32_t IniFileComponent::WriteUInt(const char* key, uint32_t value) noexcept {
   char text[kNumberBuffer] = {};
   FormatToBuffer(text, kNumberBuffer, 0, "%u", value);
   return WriteValue(key, text);
 }
 
-int32_t IniFileComponent::WriteString(const char* key, const char* value) {
+int32_t IniFileComponent::WriteString(const char* key, const char* value) noexcept {
   return WriteValue(key, value);
 }
 

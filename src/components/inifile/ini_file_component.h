@@ -33,39 +33,42 @@ class IniFileComponent final : public ComponentBase<IIniStore, ID_INI_STORE> {
  public:
   IniFileComponent();
 
-  int32_t SetFileSection(const char* fileName, const char* sectionName) override;
-  void SetEncrypt(int32_t on) override { stored_form_.set_encrypt(on); }
-  void SetCacheMode(int32_t on) override { session_.set_mode(on); }
-  int32_t GetCacheMode() override { return session_.mode(); }
-  int32_t CloseFile() override { return session_.Close(); }
-  int32_t ReadInt(const char* key, int32_t* out, int32_t defaultValue) override;
-  int32_t ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) override;
+  int32_t SetFileSection(const char* fileName, const char* sectionName) noexcept override;
+  void SetEncrypt(int32_t on) noexcept override { stored_form_.set_encrypt(on); }
+  void SetCacheMode(int32_t on) noexcept override { session_.set_mode(on); }
+  int32_t GetCacheMode() noexcept override { return session_.mode(); }
+  int32_t CloseFile() noexcept override { return session_.Close(); }
+  int32_t ReadInt(const char* key, int32_t* out, int32_t defaultValue) noexcept override;
+  int32_t ReadUInt(const char* key, uint32_t* out, uint32_t defaultValue) noexcept override;
   int32_t ReadString(const char* key, char* buffer, int32_t capacity,
-                     const char* defaultValue) override;
-  int32_t WriteInt(const char* key, int32_t value) override;
-  int32_t WriteUInt(const char* key, uint32_t value) override;
-  int32_t WriteString(const char* key, const char* value) override;
+                     const char* defaultValue) noexcept override;
+  int32_t WriteInt(const char* key, int32_t value) noexcept override;
+  int32_t WriteUInt(const char* key, uint32_t value) noexcept override;
+  int32_t WriteString(const char* key, const char* value) noexcept override;
   int32_t DeleteSection(const char* fileName, const char* sectionName,
-                        int32_t removeHeader) override;
-  int32_t DeleteKey(const char* fileName, const char* sectionName, const char* key) override;
+                        int32_t removeHeader) noexcept override;
+  int32_t DeleteKey(const char* fileName, const char* sectionName, const char* key) noexcept override;
   int32_t CopySection(const char* srcFile, const char* srcSection, const char* dstFile,
-                      const char* dstSection) override;
-  int32_t CopyCachedSection(const char* srcSection, const char* dstSection) override;
+                      const char* dstSection) noexcept override;
+  int32_t CopyCachedSection(const char* srcSection, const char* dstSection) noexcept override;
   int32_t EnumKeys(const char* fileName, const char* sectionName, KeyValueRecord* records,
-                   int32_t count) override;
-  int32_t EnumSections(const char* fileName, SectionNameRecord* records, int32_t count) override;
+                   int32_t count) noexcept override;
+  int32_t EnumSections(const char* fileName, SectionNameRecord* records, int32_t count) noexcept override;
   int32_t CompareSections(const char* file1, const char* section1, const char* file2,
-                          const char* section2) override;
-  void OnFinalRelease() override {}
+                          const char* section2) noexcept override;
+  void OnFinalRelease() noexcept override {}
 
  private:
+  // Makes full_path (already resolved) and sectionName the selection,
+  // without the cache-mode part of SetFileSection; it cannot fail.
+  void SelectResolved(const char (&full_path)[kMaxPathBuffer], const char* sectionName);
   // The shared read and write: 1 when found / stored.
-  int32_t ReadValue(const char* key, char* buffer, int32_t capacity);
-  int32_t WriteValue(const char* key, const char* value);
+  [[nodiscard]] int32_t ReadValue(const char* key, char* buffer, int32_t capacity);
+  [[nodiscard]] int32_t WriteValue(const char* key, const char* value);
   // ReadValue's lookup of the stored text; 0 when not found.
-  int32_t LookUpStored(const char* key_text, char* stored, int32_t capacity);
+  [[nodiscard]] int32_t LookUpStored(const char* key_text, char* stored, int32_t capacity);
   // WriteValue's store of the texts; 1 when stored.
-  int32_t StoreText(const char* key_text, const char* value_text);
+  [[nodiscard]] int32_t StoreText(const char* key_text, const char* value_text);
 
   // Section operations on disk (ini_file_sections.cc).
   // Calls visit with every line of the file name names (without its line

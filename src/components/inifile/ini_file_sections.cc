@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/bounded_string.h"
+#include "base/exception_barrier.h"
 #include "components/inifile/ini_file_component.h"
 #include "components/inifile/ini_messages.h"
 #include "components/inifile/opened_text_file.h"
@@ -153,10 +154,15 @@ bool IniFileComponent::EditFileText(const char* full_path, Edit edit) {
   return edited;
 }
 
+// The cache finds a section by its folded name, a string of its own, which
+// may find no memory: then nothing is listed.
 int32_t IniFileComponent::EnumKeys(const char* fileName, const char* sectionName,
-                                   KeyValueRecord* records, int32_t count) {
-  if (session_.Holds(fileName)) return EnumCachedKeys(sectionName, records, count);
-  return EnumDiskKeys(fileName, sectionName, records, count);
+                                   KeyValueRecord* records, int32_t count) noexcept {
+  const auto list = [&] {
+    if (session_.Holds(fileName)) return EnumCachedKeys(sectionName, records, count);
+    return EnumDiskKeys(fileName, sectionName, records, count);
+  };
+  return ResultOrFailure(0, list, [&] { log_.Error("%s", ini_text::kNoMemoryForKeys); });
 }
 
 int32_t IniFileComponent::EnumDiskKeys(const char* fileName, const char* sectionName,
@@ -181,7 +187,7 @@ int32_t IniFileComponent::EnumCachedKeys(const char* section, KeyValueRecord* re
 }
 
 int32_t IniFileComponent::EnumSections(const char* fileName, SectionNameRecord* records,
-                                       int32_t count) {
+                                       int32_t count) noexcept {
   if (session_.Holds(fileName)) return EnumCachedSections(records, count);
   return EnumDiskSections(fileName, records, count);
 }
@@ -220,7 +226,7 @@ int32_t IniFileComponent::EnumDiskSections(const char* name, SectionNameRecord* 
 // Direct mode has no key deletion, and neither has cache mode without a
 // loaded file; in cache mode the key is matched in its stored form.
 int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionName,
-                                    const char* key) {
+                                    const char* key) noexcept {
   char file[kMaxPathBuffer] = {};
   char section[kSectionRecordName] = {};
   CopyString(file, kMaxPathBuffer, fileName != nullptr ? fileName : file_name_);
@@ -233,7 +239,7 @@ int32_t IniFileComponent::DeleteKey(const char* fileName, const char* sectionNam
 // In cache mode with the file loaded the deletion waits for the flush;
 // otherwise it goes to the file at once.
 int32_t IniFileComponent::DeleteSection(const char* fileName, const char* sectionName,
-                                        int32_t removeHeader) {
+                                        int32_t removeHeader) noexcept {
   if (!PathExists(ID_INI_STORE, fileName, 0) || IsBlank(sectionName)) return 0;
   if (session_.Holds(fileName)) {
     if (!session_.Changeable()) return 0;
@@ -307,7 +313,7 @@ int32_t IniFileComponent::CopyRecords(const char* srcFile, const char* srcSectio
 }
 
 int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSection,
-                                      const char* dstFile, const char* dstSection) {
+                                      const char* dstFile, const char* dstSection) noexcept {
   if (!PathExists(ID_INI_STORE, srcFile, 1) || IsBlank(dstFile) || IsBlank(srcSection) ||
       IsBlank(dstSection)) {
     return 0;
@@ -333,12 +339,15 @@ int32_t IniFileComponent::CopySection(const char* srcFile, const char* srcSectio
     }
   }
   // Without cache mode the destination stays selected, as the copy's
-  // writes have always left it.
-  if (!session_.on() && n > 0) SetFileSection(dstFile, dstSection);
+  // writes have always left it: the file named by the path resolved above,
+  // the one the copy wrote, so that the selection cannot fail after the
+  // copy has reported its result.
+  if (!session_.on() && n > 0) SelectResolved(dst_path, dstSection);
   return result;
 }
 
-int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* dstSection) {
+int32_t IniFileComponent::CopyCachedSection(const char* srcSection,
+                                            const char* dstSection) noexcept {
   if (!session_.Active() || srcSection == nullptr || dstSection == nullptr) return 0;
   if (!platform::profile::IsStorableSection(dstSection)) {
     log_.Error("%s", ini_text::kUnstorableEntry);
@@ -350,7 +359,7 @@ int32_t IniFileComponent::CopyCachedSection(const char* srcSection, const char* 
 }
 
 int32_t IniFileComponent::CompareSections(const char* file1, const char* section1,
-                                          const char* file2, const char* section2) {
+                                          const char* file2, const char* section2) noexcept {
   if (!PathExists(ID_INI_STORE, file1, 1) || IsBlank(section1) ||
       !PathExists(ID_INI_STORE, file2, 1) || IsBlank(section2)) {
     return 0;

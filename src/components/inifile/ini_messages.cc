@@ -24,6 +24,7 @@ const char kLockWaitMalformed[] =
     "LockWaitMs in [Writers] of %s is not a whole number of milliseconds up to 3600000: "
     "writers wait the default 10000";
 const char kWriteRefused[] = "%s is not written: %s";
+const char kNoMemoryForKeys[] = "EnumKeys: no memory to look the section up: nothing listed";
 const char kNothingLoaded[] =
     "Cache mode without a loaded file (closed, or none selected): nothing changed; select the "
     "file first";

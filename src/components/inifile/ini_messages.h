@@ -20,8 +20,9 @@ extern const char kCipherKeyRefused[];       // encryption asked for with a malf
 extern const char kNotText[];                // %s: a loaded file that holds no narrow text
 extern const char kNotTextUnchanged[];       // %s: a change of that file, refused
 extern const char kNothingLoaded[];          // a change in cache mode with no file loaded
-extern const char kLockWaitMalformed[];  // %s: the configuration file
-extern const char kWriteRefused[];  // %s: the file, %s: why the writers refuse it
+extern const char kNoMemoryForKeys[];        // EnumKeys ran out of memory
+extern const char kLockWaitMalformed[];      // %s: the configuration file
+extern const char kWriteRefused[];           // %s: the file, %s: why the writers refuse it
 
 // Trace lines.
 extern const char kSelected[];  // %s file, %s section

@@ -33,13 +33,13 @@ class StoredForm {
 
   // False, with an Error line, when encryption is on but the configured
   // key is unusable. The key is read at the first call with encryption on.
-  bool KeyUsable();
+  [[nodiscard]] bool KeyUsable();
   // The key as it is stored (its digest with encryption on) into out
   // (capacity bytes); 0 when it cannot be had.
-  int32_t Key(const char* key, char* out, int32_t capacity);
+  [[nodiscard]] int32_t Key(const char* key, char* out, int32_t capacity);
   // The text stored for value (its ciphertext with encryption on) into out;
   // 0 when it cannot be had whole.
-  int32_t Value(const char* value, char* out, int32_t capacity);
+  [[nodiscard]] int32_t Value(const char* value, char* out, int32_t capacity);
   // The value a stored text holds into out. With encryption on always
   // true: a text that cannot be deciphered holds the empty value. Without
   // it, false when the text does not fit out (out then unchanged).
@@ -51,8 +51,8 @@ class StoredForm {
   void LoadKey();
   // Key hashing and value encryption. Each delivers its text into out only
   // when the whole text fits capacity.
-  int32_t HashString(const char* text, char* out, int32_t capacity);
-  int32_t CryptString(const char* plain_text, char* out, int32_t capacity);
+  [[nodiscard]] int32_t HashString(const char* text, char* out, int32_t capacity);
+  [[nodiscard]] int32_t CryptString(const char* plain_text, char* out, int32_t capacity);
   int32_t DecryptString(const char* hex_text, char* out, int32_t capacity);
 
   ServiceCache& services_;

@@ -24,17 +24,17 @@ class TextFileComponent final : public ComponentBase<ITextFile, ID_TEXT_FILE> {
  public:
   TextFileComponent();
 
-  int32_t OpenRead(const char* name) override;
-  int32_t OpenWrite(const char* name, int32_t append) override;
-  int32_t Close() override;
-  int32_t ReadLine(char* buffer, int32_t capacity, int32_t* complete) override;
-  int32_t PeekLineLength() override;
-  int32_t WriteLine(const char* text) override;
-  int32_t WriteFormatted(const char* format, ...) override;
-  uint32_t Seek(int32_t distance, int32_t origin) override;
-  uint32_t GetSize() override;
-  int32_t ReadBytes(char* buffer, int32_t size, int32_t terminate) override;
-  void OnFinalRelease() override;
+  int32_t OpenRead(const char* name) noexcept override;
+  int32_t OpenWrite(const char* name, int32_t append) noexcept override;
+  int32_t Close() noexcept override;
+  int32_t ReadLine(char* buffer, int32_t capacity, int32_t* complete) noexcept override;
+  int32_t PeekLineLength() noexcept override;
+  int32_t WriteLine(const char* text) noexcept override;
+  int32_t WriteFormatted(const char* format, ...) noexcept override;
+  uint32_t Seek(int32_t distance, int32_t origin) noexcept override;
+  uint32_t GetSize() noexcept override;
+  int32_t ReadBytes(char* buffer, int32_t size, int32_t terminate) noexcept override;
+  void OnFinalRelease() noexcept override;
 
  private:
   ComponentLog log_;  // this component writes no lines; kept like every component's

@@ -3,11 +3,11 @@
 #include <stdint.h>
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
 #include "os/posix/descriptor_posix.h"
 #include "os/posix/huge_pages_posix.h"
 #include "os/posix/retry_posix.h"
@@ -24,7 +24,7 @@ constexpr size_t kMaxParsedCopies = 16;
 class ParsedCopies {
  public:
   std::shared_ptr<const ParsedProfile> Find(const std::string& path, const FileVersion& version) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(&mutex_);
     for (auto it = copies_.begin(); it != copies_.end(); ++it) {
       if (it->path != path) continue;
       if (it->version != version) return nullptr;
@@ -36,14 +36,14 @@ class ParsedCopies {
 
   void Keep(const std::string& path, const FileVersion& version,
             std::shared_ptr<const ParsedProfile> profile) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(&mutex_);
     EraseLocked(path);
     if (copies_.size() == kMaxParsedCopies) copies_.pop_back();
     copies_.insert(copies_.begin(), Copy{path, version, std::move(profile)});
   }
 
   void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(&mutex_);
     copies_.clear();
     copies_.shrink_to_fit();
   }
@@ -55,14 +55,14 @@ class ParsedCopies {
     std::shared_ptr<const ParsedProfile> profile;
   };
 
-  void EraseLocked(const std::string& path) {
+  void EraseLocked(const std::string& path) ORVAK_REQUIRES(mutex_) {
     copies_.erase(std::remove_if(copies_.begin(), copies_.end(),
                                  [&](const Copy& copy) { return copy.path == path; }),
                   copies_.end());
   }
 
-  std::mutex mutex_;
-  std::vector<Copy> copies_;
+  Mutex mutex_;
+  std::vector<Copy> copies_ ORVAK_GUARDED_BY(mutex_);
 };
 
 // Never destroyed: a host's own static destructors may still release a

@@ -188,9 +188,9 @@ struct ParsedProfile::Entry {
   ProfileSpan value;    // trimmed, quotes kept; meaningful when has_value
   bool has_value = false;
 
-  // The line [begin, end) of text, followed by next; false for a blank or
+  // The line [begin, end) of text, followed by next_line; false for a blank or
   // comment line, which is no entry.
-  bool Read(std::string_view text, size_t begin, size_t end, size_t next);
+  bool Read(std::string_view text, size_t begin, size_t end, size_t next_line);
 };
 
 namespace {
@@ -334,13 +334,13 @@ size_t ParsedProfile::SectionBody(const Section& section) const {
   return NextLine(text_, HeaderLineEnd(section));
 }
 
-bool ParsedProfile::Entry::Read(std::string_view text, size_t begin, size_t end, size_t next) {
+bool ParsedProfile::Entry::Read(std::string_view text, size_t begin, size_t end, size_t next_line) {
   const std::string_view content = Trim(text.substr(begin, end - begin));
   if (content.empty() || content.front() == ';') return false;
   *this = Entry();
   line = begin;
   line_end = end;
-  this->next = next;
+  next = next_line;
   const size_t equals = content.find('=');
   if (equals == std::string_view::npos) {
     key = SpanIn(text, content);

@@ -73,11 +73,11 @@ uint32_t ExpandSources(const std::vector<Name>& names, std::vector<Source>* sour
     source.wildcard = !exists && HasWildcard(NameOf(name));
     if (source.wildcard) {
       DirectorySearch search;
-      DirectoryEntry entry;
+      DirectoryEntry listed;
       const std::string directory = name.find('/') == std::string::npos ? "." : ParentOf(name);
-      for (bool found = search.Open(name.c_str(), SearchDetail::kNamesOnly, &entry); found;
-           found = search.Next(&entry)) {
-        const std::string found_name = entry.name;
+      for (bool found = search.Open(name.c_str(), SearchDetail::kNamesOnly, &listed); found;
+           found = search.Next(&listed)) {
+        const std::string found_name = listed.name;
         if (found_name != "." && found_name != "..") {
           source.items.push_back(Join(directory, found_name));
         }

@@ -184,7 +184,7 @@ class RegistryDouble : public DoubleObject<IRegistryService> {
   }
 };
 
-class FactoryDouble : public IComponentFactory {
+class FactoryDouble final : public IComponentFactory {
  public:
   uint32_t GetComponentID() override { return ID_COMPONENT_FACTORY; }
   int32_t GetVersion() override { return 1; }
