@@ -280,6 +280,20 @@ TEST_F(IniCacheTest, CacheModeOffKeepsTheCacheForLater) {
   EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=2\r\n");
 }
 
+// A file selected while cache mode was off is not the loaded file: the
+// loaded file's changes go back to the loaded file, never into it.
+TEST_F(IniCacheTest, TheLoadedFileIsWrittenBackWhateverIsSelectedAtClose) {
+  LoadText("[Main]\r\nk=1\r\n");
+  ASSERT_EQ(store_->WriteString("k", "2"), 1);
+  const std::string other = dir_.Write("other.ini", "[Main]\r\no=1\r\n");
+  store_->SetCacheMode(0);
+  ASSERT_EQ(store_->SetFileSection(other.c_str(), "Main"), 1);
+  store_->SetCacheMode(1);
+  EXPECT_EQ(store_->CloseFile(), 1);
+  EXPECT_EQ(ReadFileText(file_), "[Main]\r\nk=2\r\n");
+  EXPECT_EQ(ReadFileText(other), "[Main]\r\no=1\r\n");
+}
+
 TEST_F(IniCacheTest, AFailedFlushLeavesTheFile) {
   LoadText("[Main]\r\nk=1\r\n");
   ASSERT_EQ(store_->WriteString("k", "2"), 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded_string.h"
 #include "components/inifile/ini_messages.h"
 #include "components/inifile/opened_text_file.h"
 #include "components/inifile/refused_write.h"
@@ -38,15 +39,15 @@ bool SameExistingFile(const char* a, const char* b) {
 // system's do. Linux: the name must be the full path byte for byte, or
 // lead to the same file; names that differ in case are other files there.
 // A relative name never names the selected file.
-bool CacheSession::NamesSelectedFile(const char* name) {
+bool CacheSession::NamesLoadedFile(const char* name) {
   if (name == nullptr) return false;
   if (platform::kFileNamesIgnoreCase) {
-    return EqualsTrimmedNoCase(services_, ID_INI_STORE, name, selected_path_) != 0;
+    return EqualsTrimmedNoCase(services_, ID_INI_STORE, name, loaded_path_) != 0;
   }
-  return strcmp(name, selected_path_) == 0 || SameExistingFile(name, selected_path_);
+  return strcmp(name, loaded_path_) == 0 || SameExistingFile(name, loaded_path_);
 }
 
-bool CacheSession::Holds(const char* name) { return Active() && NamesSelectedFile(name); }
+bool CacheSession::Holds(const char* name) { return Active() && NamesLoadedFile(name); }
 
 void CacheSession::Select(const char* name, const char* full_path) {
   if (Holds(name)) return;
@@ -73,6 +74,7 @@ bool CacheSession::ReadFile(const char* full_path, ini::IniDocument& document) {
 // and after the read tells a flush whether the file changed since.
 void CacheSession::Load(const char* full_path) {
   Clear();
+  CopyString(loaded_path_, kMaxPathBuffer, full_path);
   load_failed_ = false;
   loaded_version_ = platform::GetFileVersion(full_path);
   loaded_version_known_ = true;
@@ -101,7 +103,7 @@ bool CacheSession::Changeable() {
     return false;
   }
   if (!document_.is_text()) {
-    log_.Error(ini_text::kNotTextUnchanged, selected_path_);
+    log_.Error(ini_text::kNotTextUnchanged, loaded_path_);
     return false;
   }
   return true;
@@ -150,10 +152,10 @@ int32_t CacheSession::Close() {
 int32_t CacheSession::Flush() {
   if (load_failed_) return 0;
   const bool written = platform::RewriteProfileFile(
-      selected_path_,
+      loaded_path_,
       [this](const platform::ByteSink& write) { return ProduceFlushedFile(write); });
   if (!written) {
-    ReportRefusedWrite(log_, registry_path_, selected_path_);
+    ReportRefusedWrite(log_, registry_path_, loaded_path_);
     return 0;
   }
   Clear();
@@ -164,12 +166,12 @@ int32_t CacheSession::Flush() {
 // file holds now, read again under the lock, with this session's own
 // changes; a file that no longer holds text is not written.
 bool CacheSession::ProduceFlushedFile(const platform::ByteSink& write) {
-  const platform::FileVersion now = platform::GetFileVersion(selected_path_);
+  const platform::FileVersion now = platform::GetFileVersion(loaded_path_);
   if (loaded_version_known_ && now == loaded_version_) return document_.Serialize(write);
   ini::IniDocument current;
-  if (now.exists && !ReadFile(selected_path_, current)) return false;
+  if (now.exists && !ReadFile(loaded_path_, current)) return false;
   if (!current.is_text()) {
-    log_.Error(ini_text::kNotTextUnchanged, selected_path_);
+    log_.Error(ini_text::kNotTextUnchanged, loaded_path_);
     return false;
   }
   current.Replay(document_);

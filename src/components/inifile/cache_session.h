@@ -7,8 +7,9 @@
 // (RewriteProfileFile), applying only the session's own changes on top
 // when another writer changed the file meanwhile.
 //
-// The session works on the store's selection: the file it writes back is
-// the one the store has selected at that moment (selected_path).
+// The session writes back the file it loaded, whatever the store has
+// selected when it closes: a file selected while cache mode was off never
+// receives the loaded file's content.
 //
 // Thread safety: none; one user at a time, like the store.
 #ifndef ORVAK_COMPONENTS_INIFILE_CACHE_SESSION_H_
@@ -18,6 +19,7 @@
 
 #include <exception>
 
+#include "base/limits.h"
 #include "components/inifile/ini_document.h"
 #include "platform/file_version.h"
 #include "runtime/component_log.h"
@@ -28,14 +30,9 @@ namespace orvak {
 class CacheSession {
  public:
   // services and log are the store's; registry_path is its configuration
-  // path and selected_path the full path of its selected file, both
-  // buffers of the store that outlive the session.
-  CacheSession(ServiceCache& services, ComponentLog& log, const char* registry_path,
-               const char* selected_path)
-      : services_(services),
-        log_(log),
-        registry_path_(registry_path),
-        selected_path_(selected_path) {}
+  // path, a buffer of the store that outlives the session.
+  CacheSession(ServiceCache& services, ComponentLog& log, const char* registry_path)
+      : services_(services), log_(log), registry_path_(registry_path) {}
   CacheSession(const CacheSession&) = delete;
   CacheSession& operator=(const CacheSession&) = delete;
 
@@ -47,7 +44,7 @@ class CacheSession {
   // Cache mode is on and a file is loaded.
   bool Active() const { return mode_ != 0 && loaded_; }
   // Whether name, as the store's caller passed it, is the cached file:
-  // cache mode is on, a file is loaded and name names the selected file.
+  // cache mode is on, a file is loaded and name names it.
   bool Holds(const char* name);
 
   // The cache-mode part of selecting name (as the caller passed it), whose
@@ -100,16 +97,17 @@ class CacheSession {
   // Reads the file at full_path through the text file component into
   // document; false when it cannot be read. Throws when it does not fit.
   [[nodiscard]] bool ReadFile(const char* full_path, ini::IniDocument& document);
-  // name, as the caller passed it, names the selected file.
-  bool NamesSelectedFile(const char* name);
+  // name, as the caller passed it, names the loaded file.
+  bool NamesLoadedFile(const char* name);
 
   ServiceCache& services_;
   ComponentLog& log_;
   const char* registry_path_;
-  const char* selected_path_;
 
   int32_t mode_ = 0;
   bool loaded_ = false;
+  // The full path of the loaded file, the one a flush writes.
+  char loaded_path_[kMaxPathBuffer] = {};
   // The document differs from the file.
   bool dirty_ = false;
   // The loaded file existed but could not be read: a flush would replace

@@ -31,7 +31,7 @@ constexpr int32_t kProfileValueBuffer = kValueBuffer + 2;
 IniFileComponent::IniFileComponent()
     : log_(ID_INI_STORE),
       stored_form_(*this, log_, registry_path_),
-      session_(*this, log_, registry_path_, file_name_) {
+      session_(*this, log_, registry_path_) {
   CopyRegistryPath(nullptr, registry_path_, kMaxPathBuffer);
   UseConfiguredLockWait();
 }
