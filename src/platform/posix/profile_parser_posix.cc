@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/ascii.h"
-#include "os/posix/huge_pages_posix.h"
+#include "os/huge_pages.h"
 
 namespace orvak::platform::profile {
 namespace {
