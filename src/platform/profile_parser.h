@@ -19,8 +19,8 @@
 // Thread safety: a ParsedProfile does not change once built (what it
 // builds on demand it builds under a lock) and may be read from any number
 // of threads.
-#ifndef ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
+#ifndef ORVAK_PLATFORM_PROFILE_PARSER_H_
+#define ORVAK_PLATFORM_PROFILE_PARSER_H_
 
 #include <stddef.h>
 
@@ -163,4 +163,4 @@ std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::str
 
 }  // namespace orvak::platform::profile
 
-#endif  // ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
+#endif  // ORVAK_PLATFORM_PROFILE_PARSER_H_

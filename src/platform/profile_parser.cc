@@ -1,4 +1,4 @@
-#include "platform/posix/profile_parser_posix.h"
+#include "platform/profile_parser.h"
 
 #include <string.h>
 
