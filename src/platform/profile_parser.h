@@ -1,6 +1,8 @@
 // The profile (INI) text model behind the Linux profile functions: parsing,
 // lookup and the edit that a write makes. Pure functions over bytes, no file
-// access, so the fuzz target drives exactly what the profile functions use.
+// access, so the fuzz target drives exactly what the profile functions use,
+// and a test built for Windows reads the same files with the system's
+// functions beside it.
 //
 // Reading follows what callers of GetPrivateProfileStringA see on Windows:
 // lines end at CR, LF or CR LF (blank lines vanish, so any run of them ends
