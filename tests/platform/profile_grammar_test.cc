@@ -100,7 +100,8 @@ const GrammarCase kCases[] = {
   {"OnlyFirstSectionSearched", "[A]\r\nk=1\r\n[a]\r\nj=2\r\n", Ask::kValue, "a", "j", kMissing},
   {"LinesBeforeFirstHeaderUnreachable", "k=v\r\n[A]\r\nx=1\r\n", Ask::kValue, "", "k", kMissing,
    nullptr, nullptr, "v", "Wine reads lines before the first header as a nameless section"},
-  {"EmptySectionNameIsASection", "[]\r\nk=v\r\n", Ask::kValue, "", "k", "v"},
+  {"EmptySectionNameIsASection", "[]\r\nk=v\r\n", Ask::kValue, "", "k", "v", nullptr, nullptr,
+   kMissing, "Wine's nameless section of the lines before the first header hides a [] section"},
   // Byte order marks and case folding.
   {"Utf8BomSkipped", "\xEF\xBB\xBF[A]\r\nk=v\r\n", Ask::kValue, "A", "k", "v", kMissing,
    "Windows reads a UTF-8 byte order mark as part of line 1, which breaks its header; we skip it",
