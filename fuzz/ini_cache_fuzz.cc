@@ -24,7 +24,7 @@
 #include "components/inifile/ini_document.h"
 #include "components/inifile/stored_text.h"
 #include "fuzzer/FuzzedDataProvider.h"
-#include "platform/posix/profile_parser_posix.h"
+#include "platform/profile_parser.h"
 #include "platform/profile_text.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "fuzzer/FuzzedDataProvider.h"
-#include "platform/posix/profile_parser_posix.h"
 #include "platform/profile.h"
+#include "platform/profile_parser.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 // UTF-16 byte order mark holds no narrow text.
 //
 // Two writers change these files, and each reads by these rules: the
-// profile functions (platform/profile.h; on Linux profile_parser_posix.h)
+// profile functions (platform/profile.h; on Linux platform/profile_parser.h)
 // and the INI store's cache (components/inifile/ini_document.h), which keeps
 // a file line for line and writes it back whole. Where they differ, they
 // differ on purpose:

@@ -18,8 +18,8 @@
 
 #include "gtest/gtest.h"
 #include "platform/posix/profile_cache_posix.h"
-#include "platform/posix/profile_parser_posix.h"
 #include "platform/profile.h"
+#include "platform/profile_parser.h"
 #include "profile_test_support.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "os/posix/huge_pages_posix.h"
+#include "os/huge_pages.h"
 
 #include <stdint.h>
 #include <sys/mman.h>

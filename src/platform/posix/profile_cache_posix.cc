@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/mutex.h"
+#include "os/huge_pages.h"
 #include "os/posix/descriptor_posix.h"
-#include "os/posix/huge_pages_posix.h"
 #include "os/posix/retry_posix.h"
 #include "os/posix/system_calls_posix.h"
 #include "platform/file_version.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/profile_parser_posix.h"
+#include "platform/profile_parser.h"
 
 namespace orvak::platform::profile {
 

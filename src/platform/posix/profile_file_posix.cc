@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/posix/profile_parser_posix.h"
 #include "platform/posix/replace_file_posix.h"
+#include "platform/profile_parser.h"
 
 namespace orvak::platform::profile {
 namespace {

@@ -22,7 +22,7 @@ bool EditFile(const std::string& path, const std::function<bool(std::string& con
 // same lock as EditFile, without reading the file first.
 bool RewriteFile(const std::string& path, const std::function<bool(const ByteSink& write)>& produce);
 
-// Edits of the profile text model (profile_parser_posix.h) through
+// Edits of the profile text model (platform/profile_parser.h) through
 // EditFile; the names must be trimmed, and for UpdateProfile storable. A
 // file starting with a UTF-16 byte order mark is refused (false).
 bool UpdateProfile(const std::string& path, std::string_view section, std::string_view key,

@@ -12,7 +12,7 @@
 #include "os/posix/native_path_posix.h"
 #include "platform/posix/profile_cache_posix.h"
 #include "platform/posix/profile_file_posix.h"
-#include "platform/posix/profile_parser_posix.h"
+#include "platform/profile_parser.h"
 
 namespace orvak::platform {
 namespace {

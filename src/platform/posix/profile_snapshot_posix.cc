@@ -7,7 +7,7 @@
 #include "os/posix/native_path_posix.h"
 #include "os/posix/system_calls_posix.h"
 #include "platform/posix/file_version_posix.h"
-#include "platform/posix/profile_parser_posix.h"
+#include "platform/profile_parser.h"
 
 namespace orvak::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/profile_parser_posix.h"
+#include "platform/profile_parser.h"
 
 #include <string.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/ascii.h"
-#include "os/posix/huge_pages_posix.h"
+#include "os/huge_pages.h"
 
 namespace orvak::platform::profile {
 namespace {

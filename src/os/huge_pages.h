@@ -4,11 +4,13 @@
 // many megabytes taking those pages costs more than filling them: on a
 // virtual machine several times more than parsing the bytes in them. Where
 // the system offers huge pages for the asking, a buffer that asks takes
-// them 2 MiB at a time instead.
+// them 2 MiB at a time instead. Where it does not (Windows gives large
+// pages only to privileged callers, for memory allocated as such), the
+// buffer stays as it is.
 //
 // Thread safety: may be called from any thread.
-#ifndef ORVAK_OS_POSIX_HUGE_PAGES_POSIX_H_
-#define ORVAK_OS_POSIX_HUGE_PAGES_POSIX_H_
+#ifndef ORVAK_OS_HUGE_PAGES_H_
+#define ORVAK_OS_HUGE_PAGES_H_
 
 #include <stddef.h>
 
@@ -21,4 +23,4 @@ void PreferHugePages(void* data, size_t size);
 
 }  // namespace orvak::platform
 
-#endif  // ORVAK_OS_POSIX_HUGE_PAGES_POSIX_H_
+#endif  // ORVAK_OS_HUGE_PAGES_H_

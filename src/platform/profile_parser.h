@@ -1,6 +1,8 @@
 // The profile (INI) text model behind the Linux profile functions: parsing,
 // lookup and the edit that a write makes. Pure functions over bytes, no file
-// access, so the fuzz target drives exactly what the profile functions use.
+// access, so the fuzz target drives exactly what the profile functions use,
+// and a test built for Windows reads the same files with the system's
+// functions beside it.
 //
 // Reading follows what callers of GetPrivateProfileStringA see on Windows:
 // lines end at CR, LF or CR LF (blank lines vanish, so any run of them ends
@@ -19,8 +21,8 @@
 // Thread safety: a ParsedProfile does not change once built (what it
 // builds on demand it builds under a lock) and may be read from any number
 // of threads.
-#ifndef ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
-#define ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
+#ifndef ORVAK_PLATFORM_PROFILE_PARSER_H_
+#define ORVAK_PLATFORM_PROFILE_PARSER_H_
 
 #include <stddef.h>
 
@@ -163,4 +165,4 @@ std::optional<std::string> ApplyDeleteKey(const ParsedProfile& profile, std::str
 
 }  // namespace orvak::platform::profile
 
-#endif  // ORVAK_PLATFORM_POSIX_PROFILE_PARSER_POSIX_H_
+#endif  // ORVAK_PLATFORM_PROFILE_PARSER_H_
