@@ -213,8 +213,8 @@ TEST_P(ProfileGrammarTest, SystemAgreesOrDiffersAsTheRowSays) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileGrammarTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GrammarCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<GrammarCase>& row) {
+                           return std::string(row.param.name);
                          });
 
 }  // namespace
