@@ -3,7 +3,7 @@
 //
 // A host needs the public headers (include/orvak/) and the system's loader
 // (dlopen / LoadLibraryA; here through the project's thin wrapper of both,
-// platform/module_loader.h). The module finds its factory module through
+// os/module_loader.h). The module finds its factory module through
 // Orvak.ini beside this program, which the build places there.
 #include <stdio.h>
 #include <string.h>
